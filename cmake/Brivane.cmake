@@ -1,9 +1,13 @@
-# brivane_library(<target> DIR <folder> [DEPS <public deps>...] [PRIVATE_DEPS <deps>...])
-# Every .cpp under <folder> (recursively) goes into one static library; headers are
-# included from the repository root ("engine/core/GameObject.h").
+# brivane_library(<target> DIR <folder> [FLAT] [DEPS <public deps>...] [PRIVATE_DEPS <deps>...])
+# Every .cpp under <folder> (recursively, or only directly in it with FLAT) goes into one
+# static library; headers are included from the repository root ("engine/core/GameObject.h").
 function(brivane_library target)
-  cmake_parse_arguments(A "" "DIR" "DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${A_DIR}/*.cpp)
+  cmake_parse_arguments(A "FLAT" "DIR" "DEPS;PRIVATE_DEPS" ${ARGN})
+  if(A_FLAT)
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${A_DIR}/*.cpp)
+  else()
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${A_DIR}/*.cpp)
+  endif()
   if(srcs)
     add_library(${target} STATIC ${srcs})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
