@@ -1,0 +1,158 @@
+#include "engine/core/Engine.h"
+
+#include <chrono>
+#include <cmath>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/core/NetworkPump.h"
+#include "engine/core/RoutineScheduler.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/time/DateTime.h"
+
+namespace engine {
+
+namespace {
+
+struct Hook {
+    Engine::HookId id;
+    FramePhase phase;
+    std::function<void()> fn;
+};
+
+struct State {
+    bool inFrame = false;
+    bool paused = false;
+    Engine::HookId nextHookId = 1;
+    std::vector<Hook> frameHooks;
+    std::vector<Hook> resetHooks;
+    std::optional<std::chrono::steady_clock::time_point> lastRealtimeTick;
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+void RunHooks(FramePhase phase) {
+    // A hook may add or remove hooks; run the ones registered when the phase began.
+    auto snapshot = S().frameHooks;
+    for (auto& hook : snapshot)
+        if (hook.phase == phase) World::Call(nullptr, "a frame hook", hook.fn);
+}
+
+}  // namespace
+
+void Engine::Tick(double dt) {
+    auto& s = S();
+    if (s.inFrame) {
+        Log::Error("Engine::Tick called from inside a frame; ignored");
+        return;
+    }
+    s.inFrame = true;
+    SceneManager::ApplyPendingLoad();
+    Time::BeginFrame(dt);
+    World::Call(nullptr, "the network pump", [] { NetworkPump::PollAll(); });
+    RunHooks(FramePhase::EarlyUpdate);
+    World::RunStarts();
+    World::RunUpdates();
+    RoutineScheduler::ResumeDue();
+    RoutineScheduler::RunDueTimers();
+    RunHooks(FramePhase::LateUpdate);
+    RunHooks(FramePhase::EndOfFrame);
+    RoutineScheduler::ResumeEndOfFrame();
+    World::ApplyDueDestroys();
+    SceneManager::ApplyPendingLoad();
+    s.inFrame = false;
+}
+
+void Engine::Advance(double seconds, double fps) {
+    if (!(fps > 0) || !(seconds > 0)) return;
+    // Rounding slack, so that 0.5 s at 60 fps is 30 frames and not 31.
+    const int frames = std::max(1, static_cast<int>(std::ceil(seconds * fps - 1e-6)));
+    AdvanceFrames(frames, fps);
+}
+
+void Engine::AdvanceFrames(int frames, double fps) {
+    if (!(fps > 0)) return;
+    const double dt = 1.0 / fps;
+    for (int i = 0; i < frames; ++i) {
+        DateTime::AdvanceNow(dt);
+        Tick(dt);
+    }
+}
+
+void Engine::TickRealtime() {
+    auto now = std::chrono::steady_clock::now();
+    auto& last = S().lastRealtimeTick;
+    const double dt = last ? std::chrono::duration<double>(now - *last).count() : 0.0;
+    last = now;
+    Tick(dt);
+}
+
+bool Engine::PumpUntil(const std::function<bool()>& done, double timeoutSeconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        TickRealtime();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void Engine::SetApplicationPaused(bool paused) {
+    if (S().paused == paused) return;
+    S().paused = paused;
+    World::DeliverPause(paused);
+}
+
+bool Engine::applicationPaused() {
+    return S().paused;
+}
+
+void Engine::Reset() {
+    auto& s = S();
+    if (s.inFrame) {
+        Log::Error("Engine::Reset called from inside a frame; ignored");
+        return;
+    }
+    Log::SetEnabled(true);
+    World::Reset();
+    RoutineScheduler::Reset();
+    SceneManager::ResetState();
+    Time::Reset();
+    s.paused = false;
+    s.lastRealtimeTick.reset();
+    auto hooks = s.resetHooks;
+    for (auto& hook : hooks) World::Call(nullptr, "a reset hook", hook.fn);
+}
+
+Engine::HookId Engine::AddFrameHook(FramePhase phase, std::function<void()> hook) {
+    HookId id = S().nextHookId++;
+    S().frameHooks.push_back({id, phase, std::move(hook)});
+    return id;
+}
+
+void Engine::RemoveFrameHook(HookId id) {
+    std::erase_if(S().frameHooks, [id](const Hook& h) { return h.id == id; });
+}
+
+Engine::HookId Engine::AddResetHook(std::function<void()> hook) {
+    HookId id = S().nextHookId++;
+    S().resetHooks.push_back({id, FramePhase::EarlyUpdate, std::move(hook)});
+    return id;
+}
+
+void Engine::RemoveResetHook(HookId id) {
+    std::erase_if(S().resetHooks, [id](const Hook& h) { return h.id == id; });
+}
+
+bool Engine::inFrame() {
+    return S().inFrame;
+}
+
+}  // namespace engine

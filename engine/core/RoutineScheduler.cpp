@@ -1,0 +1,279 @@
+#include "engine/core/RoutineScheduler.h"
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+
+namespace engine {
+
+namespace {
+// Waits compare times with a little slack: frame times are sums of fixed steps, and a wait of
+// 0.5 s must end on the frame at 0.5 s, not one later because of rounding.
+constexpr double kTimeSlack = 1e-9;
+}  // namespace
+
+namespace detail {
+
+struct RoutineTask {
+    uint64_t id = 0;
+    Component* owner = nullptr;
+    Routine root;
+    std::coroutine_handle<> current;
+    RoutineWait wait;
+    double until = 0;
+    int64_t waitFrame = 0;       // frame in which the wait began
+    uint64_t endGeneration = 0;  // end-of-frame phase in which the wait began
+    bool running = false;
+    bool stopped = false;  // stopped, failed or finished: the frame is gone or going
+    bool failed = false;
+};
+
+}  // namespace detail
+
+namespace {
+
+using detail::RoutineTask;
+using detail::RoutineWait;
+
+struct Timer {
+    int64_t id;
+    Component* owner;
+    std::function<void()> fn;
+    double due;
+    double period;  // 0 or less: once
+    int64_t createdFrame;
+    bool cancelled = false;
+};
+
+struct State {
+    std::vector<std::unique_ptr<RoutineTask>> tasks;
+    std::vector<std::unique_ptr<Timer>> timers;
+    uint64_t nextTaskId = 1;
+    int64_t nextTimerId = 1;
+    uint64_t endGeneration = 0;
+    int iterating = 0;  // phases walking the lists; entries are only erased outside them
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+void Compact() {
+    auto& s = S();
+    if (s.iterating) return;
+    std::erase_if(s.tasks, [](const auto& t) { return t->stopped && !t->running; });
+    std::erase_if(s.timers, [](const auto& t) { return t->cancelled; });
+}
+
+// Ends a task whose frame is not executing; a running one is ended when its step returns.
+void Finish(RoutineTask* task) {
+    task->stopped = true;
+    if (task->running) return;
+    Routine dead = std::move(task->root);  // destroying the root frame destroys nested ones
+    task->current = {};
+    task->wait.condition = nullptr;
+}
+
+void Resume(RoutineTask* task, std::coroutine_handle<> handle) {
+    task->running = true;
+    ++S().iterating;
+    handle.resume();
+    --S().iterating;
+    task->running = false;
+    if (task->stopped || task->failed || task->root.done()) Finish(task);
+}
+
+RoutineTask* Find(uint64_t id) {
+    for (auto& t : S().tasks)
+        if (t->id == id && !t->stopped) return t.get();
+    return nullptr;
+}
+
+bool WaitIsOver(const RoutineTask& task) {
+    if (task.waitFrame >= Time::frameCount()) return false;
+    switch (task.wait.kind) {
+        case RoutineWait::Kind::Seconds:
+            return Time::time() + kTimeSlack >= task.until;
+        case RoutineWait::Kind::Realtime:
+            return Time::unscaledTime() + kTimeSlack >= task.until;
+        case RoutineWait::Kind::NextFrame:
+            return true;
+        case RoutineWait::Kind::EndOfFrame:
+            return false;
+        case RoutineWait::Kind::Condition:
+            return !task.wait.condition || task.wait.condition();
+    }
+    return false;
+}
+
+}  // namespace
+
+namespace detail {
+
+void SuspendTask(RoutineTask* task, std::coroutine_handle<> current, RoutineWait wait) {
+    task->current = current;
+    task->wait = std::move(wait);
+    task->waitFrame = Time::frameCount();
+    task->endGeneration = S().endGeneration;
+    if (task->wait.kind == RoutineWait::Kind::Seconds) task->until = Time::time() + task->wait.seconds;
+    if (task->wait.kind == RoutineWait::Kind::Realtime)
+        task->until = Time::unscaledTime() + task->wait.seconds;
+}
+
+bool TaskAlive(RoutineTask* task) {
+    return task && !task->stopped && !task->failed;
+}
+
+void FailTask(RoutineTask* task) {
+    if (task) task->failed = true;
+}
+
+}  // namespace detail
+
+void Routine::promise_type::unhandled_exception() {
+    detail::FailTask(task);
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        Log::Error(std::string("Routine ended by an exception: ") + e.what());
+    } catch (...) {
+        Log::Error("Routine ended by an exception");
+    }
+}
+
+bool Coroutine::IsRunning() const {
+    return m_id != 0 && RoutineScheduler::IsRunning(m_id);
+}
+
+Coroutine RoutineScheduler::Start(Component* owner, Routine routine) {
+    if (!routine.valid() || routine.done() || World::IsDying(owner)) return {};
+    GameObject* object = owner->gameObject();
+    if (!object || !object->activeInHierarchy()) {
+        Log::Warning("Coroutine couldn't be started because the game object '" + owner->name() +
+                     "' is inactive");
+        return {};
+    }
+    auto& s = S();
+    auto task = std::make_unique<RoutineTask>();
+    task->id = s.nextTaskId++;
+    task->owner = owner;
+    task->root = std::move(routine);
+    task->root.handle().promise().task = task.get();
+    RoutineTask* raw = task.get();
+    const uint64_t id = raw->id;
+    s.tasks.push_back(std::move(task));
+    Resume(raw, raw->root.handle());
+    Compact();
+    return Coroutine(id);
+}
+
+void RoutineScheduler::Stop(Component* owner, Coroutine routine) {
+    RoutineTask* task = Find(routine.id());
+    if (task && task->owner == owner) Finish(task);
+    Compact();
+}
+
+void RoutineScheduler::StopAll(Component* owner) {
+    auto& s = S();
+    for (size_t i = 0; i < s.tasks.size(); ++i)
+        if (s.tasks[i]->owner == owner && !s.tasks[i]->stopped) Finish(s.tasks[i].get());
+    Compact();
+}
+
+bool RoutineScheduler::IsRunning(uint64_t id) {
+    return Find(id) != nullptr;
+}
+
+void RoutineScheduler::ResumeDue() {
+    auto& s = S();
+    ++s.iterating;
+    const size_t count = s.tasks.size();
+    for (size_t i = 0; i < count; ++i) {
+        RoutineTask* task = s.tasks[i].get();
+        if (task->stopped || task->running || !WaitIsOver(*task)) continue;
+        // The condition may have stopped the task.
+        if (!task->stopped) Resume(task, task->current);
+    }
+    --s.iterating;
+    Compact();
+}
+
+void RoutineScheduler::ResumeEndOfFrame() {
+    auto& s = S();
+    const uint64_t generation = ++s.endGeneration;
+    ++s.iterating;
+    const size_t count = s.tasks.size();
+    for (size_t i = 0; i < count; ++i) {
+        RoutineTask* task = s.tasks[i].get();
+        if (task->stopped || task->running || task->wait.kind != RoutineWait::Kind::EndOfFrame) continue;
+        if (task->endGeneration < generation) Resume(task, task->current);
+    }
+    --s.iterating;
+    Compact();
+}
+
+int64_t RoutineScheduler::AddTimer(Component* owner, std::function<void()> fn, double delay, double period) {
+    auto& s = S();
+    auto timer =
+        std::make_unique<Timer>(Timer{s.nextTimerId++, owner, std::move(fn),
+                                      Time::time() + std::max(0.0, delay), period, Time::frameCount()});
+    int64_t id = timer->id;
+    s.timers.push_back(std::move(timer));
+    return id;
+}
+
+void RoutineScheduler::CancelTimer(Component* owner, int64_t id) {
+    for (auto& t : S().timers)
+        if (t->id == id && t->owner == owner) t->cancelled = true;
+    Compact();
+}
+
+void RoutineScheduler::CancelTimers(Component* owner) {
+    for (auto& t : S().timers)
+        if (t->owner == owner) t->cancelled = true;
+    Compact();
+}
+
+bool RoutineScheduler::HasTimers(const Component* owner) {
+    for (auto& t : S().timers)
+        if (t->owner == owner && !t->cancelled) return true;
+    return false;
+}
+
+void RoutineScheduler::RunDueTimers() {
+    auto& s = S();
+    ++s.iterating;
+    const size_t count = s.timers.size();
+    for (size_t i = 0; i < count; ++i) {
+        Timer* timer = s.timers[i].get();
+        if (timer->cancelled || timer->createdFrame >= Time::frameCount()) continue;
+        if (Time::time() + kTimeSlack < timer->due) continue;
+        if (timer->period > 0) {
+            timer->due += timer->period;
+        } else {
+            timer->cancelled = true;
+        }
+        // A copy: the call may cancel this very timer.
+        auto fn = timer->fn;
+        if (fn) World::Call(timer->owner, "an invoked function", fn);
+    }
+    --s.iterating;
+    Compact();
+}
+
+void RoutineScheduler::Reset() {
+    auto& s = S();
+    for (auto& t : s.tasks) Finish(t.get());
+    s.tasks.clear();
+    s.timers.clear();
+    s.endGeneration = 0;
+}
+
+}  // namespace engine

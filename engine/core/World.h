@@ -1,0 +1,56 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+
+namespace engine {
+
+// Engine-internal: the object tree, the lifecycle walks, destruction and scene switching.
+// Everything else in the engine reaches objects through GameObject and Component.
+class World {
+public:
+    // Tree.
+    static GameObject* CreateObject(std::string name, Transform* parent);
+    static void AttachNew(std::unique_ptr<GameObject> object, GameObject* parent);
+    static void Reparent(GameObject* object, GameObject* parent);
+    static std::vector<std::unique_ptr<GameObject>>& SiblingsOf(GameObject* object);
+    static const std::vector<std::unique_ptr<GameObject>>& Roots();
+    static GameObject* InstantiateObject(const GameObject* original, Transform* parent);
+
+    // Lifecycle.
+    static void ActivateComponent(Component* component);
+    static void OnBecameActive(GameObject* object);
+    static void OnBecameInactive(GameObject* object);
+    static void OnComponentEnabledChanged(Component* component);
+    static void NotifyParentChanged(GameObject* object);
+    static bool IsDying(const Component* component);  // destruction begun: start nothing new
+    static void BeginBuild();
+    static void EndBuild();
+    static void RunStarts();
+    static void RunUpdates();
+    static void DeliverPause(bool paused);
+
+    // Destruction.
+    static void QueueDestroy(Object* object, double delay);
+    static void ApplyDueDestroys();
+    static void DontDestroyOnLoad(Object* object);
+    // Keeps a component that left its object (a replaced transform) until the end of the frame.
+    static void Bury(std::unique_ptr<Component> component);
+
+    // Scenes.
+    static Scene ActiveScene();
+    static Scene SceneOf(const GameObject* object);
+    static std::vector<GameObject*> RootsOf(const Scene& scene);
+    static void SwitchScene(const std::string& name, const std::function<void()>& builder);
+
+    static void Reset();
+
+    // Runs one callback of app code; an exception is logged, never thrown through the frame.
+    static void Call(const Component* component, const char* what, const std::function<void()>& call);
+};
+
+}  // namespace engine

@@ -1,0 +1,133 @@
+#include "engine/device/Application.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+
+#include "engine/device/DeviceProfile.h"
+#include "engine/device/DeviceReset.h"
+#include "engine/device/File.h"
+
+namespace engine {
+
+namespace {
+
+bool s_quitRequested = false;
+int s_quitExitCode = 0;
+std::vector<std::string> s_openedURLs;
+
+std::string XdgFolder(const char* variable, const char* homeFallback) {
+    if (const char* dir = std::getenv(variable); dir && *dir == '/') return Path::Combine(dir, "brivane");
+    if (const char* home = std::getenv("HOME"); home && *home == '/')
+        return Path::Combine(Path::Combine(home, homeFallback), "brivane");
+    return "/tmp/brivane-" + std::to_string(::getuid());
+}
+
+std::string EnsureFolder(std::string path) {
+    if (!Directory::Exists(path)) Directory::CreatePrivateDirectory(path);
+    return path;
+}
+
+bool StartsWithScheme(std::string_view url) {
+    if (url.empty() || !std::isalpha(static_cast<unsigned char>(url[0]))) return false;
+    for (char c : url.substr(1)) {
+        if (c == ':') return true;
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return false;
+    }
+    return false;
+}
+
+std::string FindOnPath(std::string_view program) {
+    const char* path = std::getenv("PATH");
+    std::string_view dirs = path ? path : "/usr/bin:/bin";
+    while (!dirs.empty()) {
+        auto colon = dirs.find(':');
+        std::string candidate = Path::Combine(dirs.substr(0, colon), program);
+        if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+        if (colon == std::string_view::npos) break;
+        dirs.remove_prefix(colon + 1);
+    }
+    return {};
+}
+
+// Starts the opener detached: the intermediate child exits at once and is reaped here, so the
+// opener is adopted by init and never lingers as our zombie. Everything the children need is
+// prepared before fork, as only async-signal-safe calls are allowed after it.
+void OpenOnDesktop(const std::string& url) {
+    std::string opener = FindOnPath("xdg-open");
+    if (opener.empty()) return;
+    char* argv[] = {opener.data(), const_cast<char*>(url.c_str()), nullptr};
+    pid_t child = ::fork();
+    if (child < 0) return;
+    if (child == 0) {
+        if (::fork() == 0) {
+            ::execve(opener.c_str(), argv, environ);
+            ::_exit(127);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+}
+
+}  // namespace
+
+std::string Application::version() {
+    return DeviceProfile::Current().version;
+}
+std::string Application::identifier() {
+    return DeviceProfile::Current().identifier;
+}
+std::string Application::installerName() {
+    return DeviceProfile::Current().installerName;
+}
+RuntimePlatform Application::platform() {
+    return DeviceProfile::Current().platform;
+}
+
+std::string Application::persistentDataPath() {
+    const auto& configured = DeviceProfile::Current().persistentDataPath;
+    return EnsureFolder(configured.empty() ? XdgFolder("XDG_DATA_HOME", ".local/share") : configured);
+}
+
+std::string Application::temporaryCachePath() {
+    const auto& configured = DeviceProfile::Current().temporaryCachePath;
+    return EnsureFolder(configured.empty() ? XdgFolder("XDG_CACHE_HOME", ".cache") : configured);
+}
+
+NetworkReachability Application::internetReachability() {
+    return DeviceProfile::Current().internetReachability;
+}
+
+void Application::Quit(int exitCode) {
+    RegisterDeviceReset();
+    s_quitRequested = true;
+    s_quitExitCode = exitCode;
+}
+
+bool Application::isQuitRequested() {
+    return s_quitRequested;
+}
+int Application::quitExitCode() {
+    return s_quitExitCode;
+}
+
+void Application::OpenURL(std::string_view url) {
+    RegisterDeviceReset();
+    s_openedURLs.emplace_back(url);
+    if (DeviceProfile::Current().allowOpenURL && StartsWithScheme(url)) OpenOnDesktop(s_openedURLs.back());
+}
+
+const std::vector<std::string>& Application::openedURLs() {
+    return s_openedURLs;
+}
+
+void Application::ClearRecords() {
+    s_quitRequested = false;
+    s_quitExitCode = 0;
+    s_openedURLs.clear();
+}
+
+}  // namespace engine

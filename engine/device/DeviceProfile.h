@@ -1,0 +1,53 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/device/DeviceTypes.h"
+
+namespace engine {
+
+// Which phone the desktop simulates. Application, SystemInfo, Screen, LocationService, Dns
+// and the Android bridge read Current() on every call, so a test (or the runner) changes a
+// fact at run time by assigning a member, e.g.
+//
+//     DeviceProfile::Current().internetReachability = NetworkReachability::NotReachable;
+//
+// A settings file holds a JSON object with any of the member names below; members it leaves
+// out keep their defaults, unknown members are ignored.
+struct DeviceProfile {
+    RuntimePlatform platform = RuntimePlatform::Android;
+    int screenWidth = 1080;
+    int screenHeight = 2340;
+    ScreenOrientation orientation = ScreenOrientation::Portrait;
+    // The version text the app compares as a decimal number, so it is major.minor.
+    std::string version = "1.0";
+    std::string identifier = "com.brivane.results";
+    std::string installerName;  // empty: sideloaded
+    int apiLevel = 30;
+    NetworkReachability internetReachability = NetworkReachability::ReachableViaLocalAreaNetwork;
+    std::string deviceModel = "Simulated Android Phone";
+    std::string deviceName = "Android Phone";
+    std::string operatingSystem = "Android OS 11 / API-30";
+    // Empty: an identifier generated on first use and kept in the data folder.
+    std::string deviceUniqueIdentifier;
+    std::optional<LocationInfo> location;  // none: no fix
+    // Addresses the resolver gives for the device's own host name; none: ask the real resolver.
+    std::optional<std::vector<std::string>> hostAddresses;
+    // Empty: $XDG_DATA_HOME/brivane and $XDG_CACHE_HOME/brivane (or their ~/.local defaults).
+    std::string persistentDataPath;
+    std::string temporaryCachePath;
+    // Whether Application::OpenURL hands addresses to the desktop's xdg-open.
+    bool allowOpenURL = false;
+
+    static DeviceProfile& Current();
+    static void Reset() { Current() = DeviceProfile{}; }
+
+    // The defaults overlaid with the members of a JSON object; on failure, nullopt and the
+    // reason in *error.
+    static std::optional<DeviceProfile> FromJson(std::string_view json, std::string* error = nullptr);
+    static std::optional<DeviceProfile> FromFile(const std::string& path, std::string* error = nullptr);
+};
+
+}  // namespace engine

@@ -1,0 +1,26 @@
+#pragma once
+
+namespace engine {
+
+struct DeviceProfile;
+struct LocationInfo;
+struct IPAddress;
+struct AndroidIntent;
+struct ShareRequest;
+class Application;
+class SystemInfo;
+class Screen;
+class LocationService;
+class Dns;
+class File;
+class Directory;
+class Path;
+class AndroidJavaObject;
+class AndroidJavaClass;
+class AndroidBridge;
+class PushMessaging;
+class FB;
+class NativeShare;
+class AudioSource;
+
+}  // namespace engine

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace engine {
+
+class PlayerPrefs;
+class SecurePrefs;
+class KeyStore;
+
+}  // namespace engine

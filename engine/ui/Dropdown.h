@@ -1,0 +1,81 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
+#include "engine/ui/EventData.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UnityEvent.h"
+
+namespace engine {
+
+class Image;
+class Sprite;
+class Text;
+
+// A drop-down list: shows its selected option in captionText and, when clicked while
+// interactable, opens its options over everything else:
+//   "Blocker"          under the root canvas, covering the screen; a click on it closes the list
+//   "Dropdown List"    under the dropdown, just below it, one row per option:
+//     "Item <i>: <text>"   a Toggle (on for the selected option) with a Text child "Item Label"
+// A click on an item selects that option and closes the list. The list is gone when the
+// dropdown is disabled.
+class Dropdown : public Selectable, public IPointerClickHandler {
+    ENGINE_COMPONENT(Dropdown)
+
+public:
+    struct OptionData {
+        OptionData() = default;
+        OptionData(std::string text) : text(std::move(text)) {}
+        std::string text;
+        std::shared_ptr<Sprite> image;
+    };
+
+    Dropdown() = default;
+    Dropdown(const Dropdown&) = default;
+
+    Ref<Text> captionText;
+    Ref<Image> captionImage;
+    std::vector<OptionData> options;
+    UnityEvent<int> onValueChanged;
+
+    int value() const { return m_value; }
+    // Clamps into the options, refreshes the caption and runs onValueChanged; nothing
+    // happens when the value is the current one or there are no options.
+    void SetValue(int value);
+    void SetValueWithoutNotify(int value);
+    // Shows the selected option (or nothing, with no options) in the caption.
+    void RefreshShownValue();
+    void ClearOptions();
+    void AddOptions(const std::vector<std::string>& texts);
+    void AddOptions(const std::vector<OptionData>& added);
+
+    void Show();
+    void Hide();
+    bool IsExpanded() const;
+
+    void OnPointerClick(PointerEventData& eventData) override;
+
+protected:
+    void OnDisable() override;
+
+private:
+    // The open list's objects; a copy of the dropdown starts closed.
+    struct OpenList {
+        OpenList() = default;
+        OpenList(const OpenList&) {}
+        OpenList& operator=(const OpenList&) { return *this; }
+        WeakRef<GameObject> list;
+        WeakRef<GameObject> blocker;
+    };
+
+    void Set(int value, bool notify);
+    void OnSelectItem(int index);
+
+    int m_value = 0;
+    OpenList m_open;
+};
+
+}  // namespace engine

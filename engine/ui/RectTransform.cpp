@@ -1,0 +1,167 @@
+#include "engine/ui/RectTransform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Canvas.h"
+
+namespace engine {
+
+namespace {
+
+Vector2 Size(const Rect& r) {
+    return {r.width, r.height};
+}
+
+float Radians(float degrees) {
+    return degrees * std::numbers::pi_v<float> / 180;
+}
+
+}  // namespace
+
+Vector2 RectTransform::offsetMin() const {
+    return m_anchoredPosition - Vector2::Scale(m_sizeDelta, m_pivot);
+}
+
+void RectTransform::SetOffsetMin(Vector2 offset) {
+    Vector2 change = offset - offsetMin();
+    m_sizeDelta = m_sizeDelta - change;
+    m_anchoredPosition = m_anchoredPosition + Vector2::Scale(change, Vector2::one() - m_pivot);
+}
+
+Vector2 RectTransform::offsetMax() const {
+    return m_anchoredPosition + Vector2::Scale(m_sizeDelta, Vector2::one() - m_pivot);
+}
+
+void RectTransform::SetOffsetMax(Vector2 offset) {
+    Vector2 change = offset - offsetMax();
+    m_sizeDelta = m_sizeDelta + change;
+    m_anchoredPosition = m_anchoredPosition + Vector2::Scale(change, m_pivot);
+}
+
+Rect RectTransform::rect() const {
+    Vector2 size;
+    if (const Canvas* canvas = DrivingCanvas()) {
+        auto screen = Canvas::screen();
+        size = Vector2(screen.width, screen.height) / canvas->scaleFactor();
+    } else {
+        size = Vector2::Scale(m_anchorMax - m_anchorMin, Size(ParentRect())) + m_sizeDelta;
+    }
+    return {-m_pivot.x * size.x, -m_pivot.y * size.y, size.x, size.y};
+}
+
+void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
+    Vector2 parent = Size(ParentRect());
+    if (axis == Axis::Horizontal) {
+        m_sizeDelta.x = size - parent.x * (m_anchorMax.x - m_anchorMin.x);
+    } else {
+        m_sizeDelta.y = size - parent.y * (m_anchorMax.y - m_anchorMin.y);
+    }
+}
+
+std::array<Vector3, 4> RectTransform::GetWorldCorners() const {
+    Rect r = rect();
+    return {TransformPoint({r.xMin(), r.yMin(), 0}), TransformPoint({r.xMin(), r.yMax(), 0}),
+            TransformPoint({r.xMax(), r.yMax(), 0}), TransformPoint({r.xMax(), r.yMin(), 0})};
+}
+
+Rect RectTransform::worldRect() const {
+    auto corners = GetWorldCorners();
+    float xMin = corners[0].x, xMax = corners[0].x, yMin = corners[0].y, yMax = corners[0].y;
+    for (const Vector3& c : corners) {
+        xMin = std::min(xMin, c.x);
+        xMax = std::max(xMax, c.x);
+        yMin = std::min(yMin, c.y);
+        yMax = std::max(yMax, c.y);
+    }
+    return {xMin, yMin, xMax - xMin, yMax - yMin};
+}
+
+bool RectTransform::ContainsScreenPoint(Vector2 point) const {
+    Vector3 local = InverseTransformPoint({point.x, point.y, 0});
+    if (!std::isfinite(local.x) || !std::isfinite(local.y)) return false;
+    return rect().Contains({local.x, local.y});
+}
+
+Vector3 RectTransform::localPosition() const {
+    if (DrivingCanvas()) {
+        auto screen = Canvas::screen();
+        return {m_pivot.x * screen.width, m_pivot.y * screen.height, m_localPosition.z};
+    }
+    Vector2 xy = AnchorReference(ParentRect()) + m_anchoredPosition;
+    return {xy.x, xy.y, m_localPosition.z};
+}
+
+void RectTransform::SetLocalPosition(Vector3 position) {
+    if (DrivingCanvas()) return;
+    m_anchoredPosition = Vector2(position.x, position.y) - AnchorReference(ParentRect());
+    m_localPosition.z = position.z;
+}
+
+Vector3 RectTransform::localScale() const {
+    if (const Canvas* canvas = DrivingCanvas()) {
+        float s = canvas->scaleFactor();
+        return {s, s, s};
+    }
+    return m_localScale;
+}
+
+Vector3 RectTransform::position() const {
+    return TransformPoint({0, 0, 0});
+}
+
+void RectTransform::SetPosition(Vector3 position) {
+    Transform* up = DrivingCanvas() ? nullptr : parent();
+    SetLocalPosition(up ? up->InverseTransformPoint(position) : position);
+}
+
+Vector3 RectTransform::TransformPoint(Vector3 local) const {
+    Vector3 point = LocalToParent(local);
+    Transform* up = DrivingCanvas() ? nullptr : parent();
+    return up ? up->TransformPoint(point) : point;
+}
+
+Vector3 RectTransform::InverseTransformPoint(Vector3 world) const {
+    Transform* up = DrivingCanvas() ? nullptr : parent();
+    return ParentToLocal(up ? up->InverseTransformPoint(world) : world);
+}
+
+const Canvas* RectTransform::DrivingCanvas() const {
+    if (!gameObject()) return nullptr;
+    for (auto* canvas : GetComponents<Canvas>()) {
+        if (canvas->enabled() && canvas->renderMode != RenderMode::WorldSpace && canvas->isRootCanvas())
+            return canvas;
+    }
+    return nullptr;
+}
+
+Rect RectTransform::ParentRect() const {
+    auto* up = dynamic_cast<const RectTransform*>(parent());
+    return up ? up->rect() : Rect{};
+}
+
+Vector2 RectTransform::AnchorReference(const Rect& parent) const {
+    Vector2 anchor = m_anchorMin + Vector2::Scale(m_anchorMax - m_anchorMin, m_pivot);
+    return Vector2(parent.x, parent.y) + Vector2::Scale(anchor, Size(parent));
+}
+
+Vector3 RectTransform::LocalToParent(Vector3 local) const {
+    Vector3 scale = localScale(), origin = localPosition();
+    float angle = Radians(localEulerAngles().z);
+    float c = std::cos(angle), s = std::sin(angle);
+    float x = local.x * scale.x, y = local.y * scale.y;
+    return {origin.x + c * x - s * y, origin.y + s * x + c * y, origin.z + local.z * scale.z};
+}
+
+Vector3 RectTransform::ParentToLocal(Vector3 point) const {
+    Vector3 scale = localScale(), origin = localPosition();
+    float angle = Radians(localEulerAngles().z);
+    float c = std::cos(angle), s = std::sin(angle);
+    float x = point.x - origin.x, y = point.y - origin.y;
+    float rx = c * x + s * y, ry = -s * x + c * y;
+    return {rx / scale.x, ry / scale.y, scale.z != 0 ? (point.z - origin.z) / scale.z : 0};
+}
+
+}  // namespace engine

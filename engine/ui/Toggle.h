@@ -1,0 +1,33 @@
+#pragma once
+#include "engine/core/Ref.h"
+#include "engine/ui/EventData.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UnityEvent.h"
+
+namespace engine {
+
+// An on/off switch; a click while interactable flips it. `graphic` (the check mark) is
+// drawn only while it is on.
+class Toggle : public Selectable, public IPointerClickHandler {
+    ENGINE_COMPONENT(Toggle)
+
+public:
+    Toggle() = default;
+    Toggle(const Toggle&) = default;
+
+    Ref<Graphic> graphic;
+    UnityEvent<bool> onValueChanged;
+
+    bool isOn() const { return m_isOn; }
+    // Runs onValueChanged with the new state when the state changes.
+    void SetIsOn(bool on);
+    void SetIsOnWithoutNotify(bool on) { m_isOn = on; }
+
+    void OnPointerClick(PointerEventData& eventData) override;
+
+private:
+    bool m_isOn = true;
+};
+
+}  // namespace engine

@@ -1,0 +1,97 @@
+#include "engine/device/Application.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "engine/core/Engine.h"
+#include "engine/device/DeviceProfile.h"
+#include "engine/device/File.h"
+#include "tests/engine/device/TempDataFolder.h"
+
+namespace engine {
+namespace {
+
+class ApplicationTest : public ::testing::Test {
+protected:
+    void SetUp() override { Engine::Reset(); }
+    TempDataFolder m_folder;
+};
+
+TEST_F(ApplicationTest, QuitIsRecordedForTheRunnerAndClearedByAReset) {
+    EXPECT_FALSE(Application::isQuitRequested());
+    Application::Quit(3);
+    EXPECT_TRUE(Application::isQuitRequested());
+    EXPECT_EQ(Application::quitExitCode(), 3);
+    Engine::Reset();
+    EXPECT_FALSE(Application::isQuitRequested());
+}
+
+TEST_F(ApplicationTest, OpenedAddressesAreRecordedInOrder) {
+    Application::OpenURL("https://store.example/details?id=com.brivane.results");
+    Application::OpenURL("not an address");
+    EXPECT_EQ(
+        Application::openedURLs(),
+        (std::vector<std::string>{"https://store.example/details?id=com.brivane.results", "not an address"}));
+}
+
+// With opening allowed, the desktop opener gets the address as one argument; texts without a
+// scheme never reach it. The opener here is a script that notes its arguments.
+TEST_F(ApplicationTest, OnlyAddressesWithASchemeReachTheDesktopOpener) {
+    std::string bin = m_folder.root() + "/bin", log = m_folder.root() + "/opened.txt";
+    ASSERT_TRUE(Directory::CreateDirectory(bin));
+    ASSERT_TRUE(File::WriteAllText(bin + "/xdg-open",
+                                   "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" + log + "'\n"));
+    ::chmod((bin + "/xdg-open").c_str(), 0755);
+    std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", (bin + ":" + oldPath).c_str(), 1);
+    DeviceProfile::Current().allowOpenURL = true;
+
+    Application::OpenURL("-n");
+    Application::OpenURL("https://a.example/x y;rm -rf");
+    Application::OpenURL("relative/path");
+    Application::OpenURL("mailto:team@example.org");
+    setenv("PATH", oldPath.c_str(), 1);
+
+    // The opener runs detached; wait (bounded) for both of its notes.
+    std::set<std::string> lines;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (lines.size() < 2 && std::chrono::steady_clock::now() < deadline) {
+        std::istringstream in(File::ReadAllText(log).value_or(""));
+        lines.clear();
+        for (std::string line; std::getline(in, line);) lines.insert(line);
+        if (lines.size() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(lines, (std::set<std::string>{"1|https://a.example/x y;rm -rf", "1|mailto:team@example.org"}));
+    EXPECT_EQ(Application::openedURLs().size(), 4u);
+}
+
+TEST_F(ApplicationTest, TheDataFoldersAreCreatedForTheUserOnly) {
+    std::string data = Application::persistentDataPath();
+    EXPECT_EQ(data, m_folder.data());
+    struct stat st {};
+    ASSERT_EQ(::stat(data.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(Directory::Exists(Application::temporaryCachePath()));
+}
+
+TEST_F(ApplicationTest, WithoutConfiguredFoldersTheXdgFoldersAreUsed) {
+    DeviceProfile::Current().persistentDataPath.clear();
+    DeviceProfile::Current().temporaryCachePath.clear();
+    std::string oldData = getenv("XDG_DATA_HOME") ? getenv("XDG_DATA_HOME") : "";
+    std::string oldCache = getenv("XDG_CACHE_HOME") ? getenv("XDG_CACHE_HOME") : "";
+    setenv("XDG_DATA_HOME", (m_folder.root() + "/xdg-data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (m_folder.root() + "/xdg-cache").c_str(), 1);
+    EXPECT_EQ(Application::persistentDataPath(), m_folder.root() + "/xdg-data/brivane");
+    EXPECT_EQ(Application::temporaryCachePath(), m_folder.root() + "/xdg-cache/brivane");
+    oldData.empty() ? unsetenv("XDG_DATA_HOME") : setenv("XDG_DATA_HOME", oldData.c_str(), 1);
+    oldCache.empty() ? unsetenv("XDG_CACHE_HOME") : setenv("XDG_CACHE_HOME", oldCache.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,283 @@
+#include "engine/net/http/HttpRequest.h"
+
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/image/Texture2D.h"
+#include "engine/net/http/WWWForm.h"
+#include "tests/support/LoopbackHttpServer.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <thread>
+
+namespace engine {
+namespace {
+
+using testsupport::HttpReply;
+using testsupport::LoopbackHttpServer;
+
+// Real sockets need real time to answer: frames run until the condition holds or a deadline.
+bool PumpUntil(const std::function<bool()>& condition) {
+    return Engine::PumpUntil(condition, 10);
+}
+bool PumpUntilDone(const HttpRequest& request) {
+    return PumpUntil([&] { return request.IsDone(); });
+}
+
+class HttpRequestTest : public testing::Test {
+protected:
+    void SetUp() override { Engine::Reset(); }
+    void TearDown() override { Engine::Reset(); }
+
+    LoopbackHttpServer server;
+};
+
+TEST_F(HttpRequestTest, GetDeliversTheBodyAndSendsNoCacheWithTheCallersHeaders) {
+    server.Route("/hello", HttpReply{.body = "héllo"});
+    auto request = HttpRequest::Get(server.Url("/hello?x=1"));
+    request->SetRequestHeader("User-Agent", "Probe/1.0");
+    request->SendWebRequest();
+    ASSERT_TRUE(PumpUntilDone(*request));
+
+    EXPECT_EQ(request->result(), HttpRequest::Result::Success);
+    EXPECT_EQ(request->error(), "");
+    EXPECT_EQ(request->responseCode(), 200);
+    EXPECT_EQ(request->text(), "héllo");
+    EXPECT_EQ(request->data().size(), request->text().size());
+    auto seen = server.Requests().at(0);
+    EXPECT_EQ(seen.method, "GET");
+    EXPECT_EQ(seen.target, "/hello?x=1");
+    EXPECT_EQ(seen.Header("Cache-Control"), "no-cache");
+    EXPECT_EQ(seen.Header("User-Agent"), "Probe/1.0");
+}
+
+TEST_F(HttpRequestTest, PostSendsTheFormUrlEncodedSoTheServerDecodesTheOriginalValue) {
+    const std::string value = "a+b/c==d é";
+    server.Route("/api", HttpReply{.body = "{}"});
+    WWWForm form;
+    form.AddField("Data", value);
+    auto request = HttpRequest::Post(server.Url("/api"), form);
+    request->SendWebRequest();
+    ASSERT_TRUE(PumpUntilDone(*request));
+
+    ASSERT_EQ(request->result(), HttpRequest::Result::Success);
+    auto seen = server.Requests().at(0);
+    EXPECT_EQ(seen.method, "POST");
+    EXPECT_EQ(seen.Header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(seen.body, "Data=a%2Bb%2Fc%3D%3Dd%20%C3%A9");
+    EXPECT_EQ(seen.FormField("Data"), value);
+}
+
+struct StatusCase {
+    int status;
+    std::string statusLine;
+};
+void PrintTo(const StatusCase& c, std::ostream* os) {
+    *os << c.status;
+}
+
+class HttpErrorStatus : public HttpRequestTest, public testing::WithParamInterface<StatusCase> {};
+
+TEST_P(HttpErrorStatus, IsAProtocolErrorWithTheBodyStillReadable) {
+    server.Route("/page", HttpReply{.status = GetParam().status, .body = "the page says why"});
+    auto request = HttpRequest::Get(server.Url("/page"));
+    request->SendWebRequest();
+    ASSERT_TRUE(PumpUntilDone(*request));
+
+    EXPECT_EQ(request->result(), HttpRequest::Result::ProtocolError);
+    EXPECT_EQ(request->responseCode(), GetParam().status);
+    EXPECT_EQ(request->error(), GetParam().statusLine);
+    EXPECT_EQ(request->text(), "the page says why");
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, HttpErrorStatus,
+                         testing::Values(StatusCase{404, "HTTP/1.1 404 Not Found"},
+                                         StatusCase{503, "HTTP/1.1 503 Service Unavailable"}));
+
+TEST_F(HttpRequestTest, RedirectsAreFollowedToTheFinalBody) {
+    server.Route("/old", HttpReply{.status = 302, .headers = {{"Location", "/new"}}, .body = "moved"});
+    server.Route("/new", HttpReply{.body = "here"});
+    auto request = HttpRequest::Get(server.Url("/old"));
+    request->SendWebRequest();
+    ASSERT_TRUE(PumpUntilDone(*request));
+
+    EXPECT_EQ(request->result(), HttpRequest::Result::Success);
+    EXPECT_EQ(request->text(), "here");
+    EXPECT_EQ(server.Requests().back().target, "/new");
+}
+
+TEST_F(HttpRequestTest, ProgressFollowsTheBodyAndReachesOne) {
+    server.Route("/package", HttpReply{.body = std::string(4000, 'x'), .pauseAfterBytes = 1000});
+    auto request = HttpRequest::Get(server.Url("/package"));
+    request->SendWebRequest();
+    EXPECT_EQ(request->downloadProgress(), 0);
+
+    // The server holds the rest of the body until resumed, so the share seen here is exact.
+    ASSERT_TRUE(PumpUntil([&] { return request->downloadProgress() > 0; }));
+    EXPECT_FLOAT_EQ(request->downloadProgress(), 0.25f);
+    EXPECT_FALSE(request->IsDone());
+
+    server.Resume();
+    ASSERT_TRUE(PumpUntilDone(*request));
+    EXPECT_EQ(request->downloadProgress(), 1);
+    EXPECT_EQ(request->data().size(), 4000u);
+}
+
+TEST_F(HttpRequestTest, AHeaderWithALineBreakIsNotSent) {
+    server.Route("/", HttpReply{});
+    auto request = HttpRequest::Get(server.Url("/"));
+    request->SetRequestHeader("X-Name", "a\r\nX-Injected: 1");
+    request->SendWebRequest();
+    ASSERT_TRUE(PumpUntilDone(*request));
+
+    auto seen = server.Requests().at(0);
+    EXPECT_EQ(seen.Header("X-Name"), "");
+    EXPECT_EQ(seen.Header("X-Injected"), "");
+}
+
+TEST_F(HttpRequestTest, ConnectionFailuresHaveDistinctErrorTexts) {
+    server.Route("/silent", HttpReply{.neverAnswer = true});
+    LoopbackHttpServer stopped;
+    stopped.Stop();
+    struct Case {
+        std::shared_ptr<HttpRequest> request;
+        std::string error;
+    };
+    std::vector<Case> cases = {
+        {HttpRequest::Get(stopped.Url("/")), "Cannot connect to destination host"},
+        // A label longer than 63 bytes is refused by the resolver without asking a DNS server.
+        {HttpRequest::Get("http://" + std::string(70, 'a') + ".invalid/"), "Cannot resolve destination host"},
+        {HttpRequest::Get(server.Url("/silent")), "Request timeout"},
+        {HttpRequest::Get(server.Url("/silent")), "Request aborted"},
+    };
+    cases[2].request->SetTimeout(2);
+    for (auto& c : cases) c.request->SendWebRequest();
+    cases[3].request->Abort();
+
+    // The time-out runs on the frame clock, so virtual time brings it about.
+    Engine::Advance(1.9);
+    EXPECT_FALSE(cases[2].request->IsDone());
+    Engine::Advance(0.2);
+    ASSERT_TRUE(PumpUntil([&] { return cases[0].request->IsDone() && cases[1].request->IsDone(); }));
+    for (auto& c : cases) {
+        EXPECT_EQ(c.request->result(), HttpRequest::Result::ConnectionError) << c.error;
+        EXPECT_EQ(c.request->error(), c.error);
+    }
+}
+
+TEST_F(HttpRequestTest, TheCallbackFormKeepsTheRequestAliveAndCallsBackOnce) {
+    server.Route("/", HttpReply{.body = "ok"});
+    int calls = 0;
+    std::string body;
+    std::weak_ptr<HttpRequest> weak;
+    {
+        auto request = HttpRequest::Get(server.Url("/"));
+        weak = request;
+        request->SendWebRequest([&](HttpRequest& done) {
+            ++calls;
+            body = done.text();
+        });
+    }
+    ASSERT_TRUE(PumpUntil([&] { return calls > 0; }));
+    Engine::AdvanceFrames(3);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(body, "ok");
+    EXPECT_TRUE(weak.expired());
+}
+
+class Fetcher : public Component {
+    ENGINE_COMPONENT(Fetcher)
+public:
+    std::string url;
+    std::weak_ptr<HttpRequest> pending;
+    std::thread::id resumedOn;
+    std::string body;
+
+    Routine Fetch() {
+        auto request = HttpRequest::Get(url);
+        pending = request;
+        co_await request->SendWebRequest();
+        resumedOn = std::this_thread::get_id();
+        body = request->text();
+    }
+};
+
+TEST_F(HttpRequestTest, ARoutineAwaitingARequestResumesOnTheFrameThread) {
+    server.Route("/", HttpReply{.body = "ok"});
+    auto* fetcher = GameObject::Create("Fetcher")->AddComponent<Fetcher>();
+    fetcher->url = server.Url("/");
+    fetcher->StartCoroutine(fetcher->Fetch());
+
+    ASSERT_TRUE(PumpUntil([&] { return !fetcher->body.empty(); }));
+    EXPECT_EQ(fetcher->resumedOn, std::this_thread::get_id());
+    EXPECT_EQ(fetcher->body, "ok");
+}
+
+TEST_F(HttpRequestTest, StoppingTheAwaitingRoutineEndsItsRequest) {
+    server.Route("/silent", HttpReply{.neverAnswer = true});
+    auto* fetcher = GameObject::Create("Fetcher")->AddComponent<Fetcher>();
+    fetcher->url = server.Url("/silent");
+    fetcher->StartCoroutine(fetcher->Fetch());
+    ASSERT_TRUE(PumpUntil([&] { return server.Requests().size() == 1; }));
+
+    fetcher->StopAllCoroutines();
+    EXPECT_TRUE(fetcher->pending.expired());
+    Engine::AdvanceFrames(2);
+    EXPECT_TRUE(fetcher->body.empty());
+}
+
+class Owner : public Component {
+    ENGINE_COMPONENT(Owner)
+};
+
+TEST_F(HttpRequestTest, ARequestWhoseOwnerIsDestroyedDeliversNothing) {
+    // Headers go out at once; the body waits for Resume, so the owner dies mid-transfer.
+    server.Route("/slow", HttpReply{.body = "late", .pauseAfterBytes = 0});
+    auto* object = GameObject::Create("Owner");
+    int calls = 0;
+    std::weak_ptr<HttpRequest> weak;
+    {
+        auto request = HttpRequest::Get(server.Url("/slow"));
+        weak = request;
+        request->SendWebRequest(object->AddComponent<Owner>(), [&](HttpRequest&) { ++calls; });
+    }
+    ASSERT_TRUE(PumpUntil([&] { return server.Requests().size() == 1; }));
+
+    Object::Destroy(object);
+    Engine::AdvanceFrames(1);  // destruction takes effect at the end of the frame
+    server.Resume();
+    ASSERT_TRUE(PumpUntil([&] { return weak.expired(); }));
+    Engine::AdvanceFrames(3);
+    EXPECT_EQ(calls, 0);
+}
+
+std::string Png(int width, int height) {
+    Texture2D texture(width, height);
+    auto bytes = texture.EncodeToPNG();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(HttpRequestTest, GetTextureDecodesTheBodyOnlyWhenItIsAnImage) {
+    server.Route("/image.png", HttpReply{.body = Png(3, 2)});
+    server.Route("/page", HttpReply{.body = "<html>not an image</html>"});
+    server.Route("/gone.png", HttpReply{.status = 404, .body = Png(3, 2)});
+    auto image = HttpRequest::GetTexture(server.Url("/image.png"));
+    auto page = HttpRequest::GetTexture(server.Url("/page"));
+    auto gone = HttpRequest::GetTexture(server.Url("/gone.png"));
+    for (auto* request : {&image, &page, &gone}) (*request)->SendWebRequest();
+    ASSERT_TRUE(PumpUntil([&] { return image->IsDone() && page->IsDone() && gone->IsDone(); }));
+
+    EXPECT_EQ(image->result(), HttpRequest::Result::Success);
+    ASSERT_NE(image->texture(), nullptr);
+    EXPECT_EQ(image->texture()->width(), 3);
+    EXPECT_EQ(image->texture()->height(), 2);
+    EXPECT_EQ(page->result(), HttpRequest::Result::DataProcessingError);
+    EXPECT_EQ(page->texture(), nullptr);
+    EXPECT_EQ(gone->result(), HttpRequest::Result::ProtocolError);
+    EXPECT_EQ(gone->texture(), nullptr);
+}
+
+}  // namespace
+}  // namespace engine
