@@ -29,7 +29,8 @@ std::string FindRoot() {
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (ec) return {};
     for (fs::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
-        if (fs::is_directory(dir / "resources", ec)) return (dir / "resources").string();
+        // The build tree has a "resources" folder of its own (CMake's); the shipped one holds the icon.
+        if (fs::exists(dir / "resources" / "app_icon.png", ec)) return (dir / "resources").string();
         if (dir == dir.root_path()) break;
     }
     return {};
