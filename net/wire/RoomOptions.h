@@ -1,0 +1,17 @@
+#pragma once
+#include <string>
+
+#include "net/wire/OrderedMap.h"
+#include "net/wire/Record.h"
+
+// Options for creating or joining a room. The two lifetimes are in the service's unit.
+struct RoomOptions {
+    int MaxPlayers = 0;
+    int PlayerTtl = 0;
+    int EmptyRoomTtl = 0;
+    wire::OrderedMap<std::string> CustomRoomProperties;
+    wire::OrderedMap<std::string> PlayerProperties;
+
+    bool operator==(const RoomOptions&) const = default;
+};
+WIRE_RECORD(RoomOptions, MaxPlayers, PlayerTtl, EmptyRoomTtl, CustomRoomProperties, PlayerProperties)

@@ -1,0 +1,23 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/Event.h"
+#include "startup/records/MarketModel.h"
+#include "startup/records/UserProfileModel.h"
+
+// The static events through which the API controller tells the screens about replies. They
+// exist before any controller does and outlive every scene; ApiController derives from this,
+// so screens write ApiController::EventGetMarketList.
+struct ApiControllerEvents {
+    using DelegateGetMarketList = engine::Delegate<const std::vector<MarketModel>&>;
+    using DelegateGetMarketNameList = engine::Delegate<const std::vector<MarketModel>&>;
+    using DelegateMarketSubscribed = engine::Delegate<const std::vector<MarketModel>&>;
+    using GetScaleRatio = engine::Delegate<>;
+    using DLoginRegistration = engine::Delegate<const UserProfileModel&>;
+
+    static inline engine::Event<const std::vector<MarketModel>&> EventGetMarketList;
+    static inline engine::Event<const std::vector<MarketModel>&> EventGetMarketNameList;
+    static inline engine::Event<const std::vector<MarketModel>&> EventMarketSubscribed;
+    static inline engine::Event<> OnGetScaleRatio;
+    static inline engine::Event<const UserProfileModel&> ELoginRegistration;
+};
