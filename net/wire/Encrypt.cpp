@@ -213,11 +213,16 @@ wire::Result<std::string> Encrypt::ToDecrypt(std::string_view cipherText, std::s
     if (cipherText.size() > kLongestText) return R::Fail("cipher text too long");
     if (cipherText.empty() || cipherText.size() % 4 != 0) return R::Fail("cipher text is not Base64");
 
-    thread_local std::vector<unsigned char> t_cipher;
-    t_cipher.resize(cipherText.size() / 4 * 3 + 4);
-    const int decoded =
-        EVP_DecodeBlock(t_cipher.data(), reinterpret_cast<const unsigned char*>(cipherText.data()),
-                        static_cast<int>(cipherText.size()));
+    // Decoded straight into the text that is returned and deciphered where it lies (CBC allows
+    // the same buffer in and out): one pass over one buffer fewer. The spare room past the text
+    // lets the JSON reader parse it in place.
+    std::string plain;
+    const size_t decodedMax = cipherText.size() / 4 * 3;
+    plain.reserve(decodedMax + wire::detail::kJsonPadding);
+    plain.resize(decodedMax);
+    auto* bytes = reinterpret_cast<unsigned char*>(plain.data());
+    const int decoded = EVP_DecodeBlock(bytes, reinterpret_cast<const unsigned char*>(cipherText.data()),
+                                        static_cast<int>(cipherText.size()));
     const size_t padding = TrailingBase64Padding(cipherText);
     if (decoded < 0 || padding > 2) return R::Fail("cipher text is not Base64");
     const size_t length = static_cast<size_t>(decoded) - padding;
@@ -227,14 +232,9 @@ wire::Result<std::string> Encrypt::ToDecrypt(std::string_view cipherText, std::s
     thread_local CipherContext t_context(false);
     EVP_CIPHER_CTX* ctx = t_context.Begin(key, error);
     if (!ctx) return R::Fail(error);
-    std::string plain;
-    // Spare room past the text lets the JSON reader parse it where it lies.
-    plain.reserve(length + wire::detail::kJsonPadding);
-    plain.resize(length);
-    auto* out = reinterpret_cast<unsigned char*>(plain.data());
     int n = 0, tail = 0;
-    if (EVP_DecryptUpdate(ctx, out, &n, t_cipher.data(), static_cast<int>(length)) != 1 ||
-        EVP_DecryptFinal_ex(ctx, out + n, &tail) != 1) {
+    if (EVP_DecryptUpdate(ctx, bytes, &n, bytes, static_cast<int>(length)) != 1 ||
+        EVP_DecryptFinal_ex(ctx, bytes + n, &tail) != 1) {
         t_context.Forget();
         ERR_clear_error();
         return R::Fail("cipher text does not decrypt under this key (bad padding)");

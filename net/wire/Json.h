@@ -300,9 +300,8 @@ bool Read(JsonReader& r, T& value) {
     } else if constexpr (std::is_same_v<T, engine::DateTime>) {
         return detail::ReadDateTime(r, value);
     } else if constexpr (detail::WireRecord<T>) {
-        if (r.IsNull()) return r.Fail("null where " + std::string(detail::TypeName<T>()) + " was expected");
         const auto& table = detail::FieldTable<T>();
-        return r.ReadRecord(table.data(), table.size(), &value);
+        return r.ReadRecord(table.data(), table.size(), &value, detail::TypeName<T>());
     } else {
         static_assert(sizeof(T) == 0, "this type has no wire form: declare it with WIRE_RECORD or WIRE_ENUM");
     }

@@ -187,10 +187,30 @@ bool JsonReader::ForEachElement(FunctionRef<bool(JsonReader&)> visit) {
 
 namespace {
 
+template <class Word>
+Word Load(const char* p) {
+    Word w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// Member names are short: comparing them in whole words, the last one overlapping, beats a call
+// to memcmp for every member of every record.
 bool SameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) return false;
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    if (n >= 8) {
+        for (size_t i = 0; i + 8 < n; i += 8)
+            if (Load<uint64_t>(p + i) != Load<uint64_t>(q + i)) return false;
+        return Load<uint64_t>(p + n - 8) == Load<uint64_t>(q + n - 8);
+    }
+    if (n >= 4)
+        return Load<uint32_t>(p) == Load<uint32_t>(q) &&
+               Load<uint32_t>(p + n - 4) == Load<uint32_t>(q + n - 4);
+    for (size_t i = 0; i < n; ++i)
+        if (p[i] != q[i]) return false;
     return true;
 }
 
@@ -245,9 +265,14 @@ bool ReadDirect(detail::FieldKind kind, const dom::element& e, void* field) {
 
 }  // namespace
 
-bool JsonReader::ReadRecord(const detail::FieldInfo* fields, size_t count, void* record) {
+bool JsonReader::ReadRecord(const detail::FieldInfo* fields, size_t count, void* record,
+                            std::string_view recordName) {
     dom::object object;
-    if (Element(m_element).get_object().get(object)) return Fail(TypeMismatch(Element(m_element)));
+    if (Element(m_element).get_object().get(object)) {
+        if (Element(m_element).is_null())
+            return Fail("null where " + std::string(recordName) + " was expected");
+        return Fail(TypeMismatch(Element(m_element)));
+    }
     // Members mostly come in field order, so the search starts after the last match.
     size_t next = 0;
     for (const dom::key_value_pair member : object) {

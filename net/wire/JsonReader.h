@@ -74,8 +74,8 @@ public:
     // The value itself, sharing the parsed document.
     bool GetValue(JsonValue& value);
     // An object into a record whose fields the table describes: members matched by exact name,
-    // the others skipped.
-    bool ReadRecord(const detail::FieldInfo* fields, size_t count, void* record);
+    // the others skipped. The record's name goes into the message for a null.
+    bool ReadRecord(const detail::FieldInfo* fields, size_t count, void* record, std::string_view recordName);
 
     // Records the first failure (a later one is dropped) and returns false.
     bool Fail(std::string message);

@@ -1,0 +1,217 @@
+#include "service/Service.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iostream>
+#include <optional>
+#include <thread>
+
+#include "service/ApiEndpoint.h"
+#include "service/EventHub.h"
+#include "service/MarketBook.h"
+#include "service/Store.h"
+#include "service/http/HttpServer.h"
+#include "service/signalr/HubServer.h"
+
+namespace service {
+
+namespace asio = boost::asio;
+using http::HttpExchange;
+using http::Status;
+
+namespace {
+
+// "host:port", "[v6]:port"; "localhost" reads as the IPv4 loopback.
+std::optional<asio::ip::tcp::endpoint> ParseListen(const std::string& listen) {
+    auto colon = listen.rfind(':');
+    if (colon == std::string::npos) return std::nullopt;
+    std::string host = listen.substr(0, colon);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    if (host == "localhost") host = "127.0.0.1";
+    unsigned port = 0;
+    auto [end, ec] = std::from_chars(listen.data() + colon + 1, listen.data() + listen.size(), port);
+    if (ec != std::errc() || end != listen.data() + listen.size() || port > 65535) return std::nullopt;
+    boost::system::error_code error;
+    auto address = asio::ip::make_address(host, error);
+    if (error) return std::nullopt;
+    return asio::ip::tcp::endpoint(address, static_cast<unsigned short>(port));
+}
+
+std::string ReadFile(const std::string& path, bool& ok) {
+    std::ifstream file(path, std::ios::binary);
+    ok = static_cast<bool>(file);
+    return ok ? std::string(std::istreambuf_iterator<char>(file), {}) : std::string();
+}
+
+}  // namespace
+
+struct Service::Impl {
+    Settings settings;
+    std::string configuredPublicUrl;
+    std::shared_ptr<const Clock> clock;
+    LogSink log;
+    std::string error;
+    std::unique_ptr<asio::io_context> io;
+    std::unique_ptr<Store> store;
+    std::unique_ptr<MarketBook> markets;
+    std::unique_ptr<ApiEndpoint> api;
+    std::shared_ptr<signalr::HubServer> hubs;
+    std::shared_ptr<http::HttpServer> server;
+    asio::ip::tcp::endpoint endpoint;
+    std::thread thread;
+    std::future<void> finished;
+    std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
+    bool running = false;
+
+    asio::awaitable<void> Route(HttpExchange& exchange);
+    asio::awaitable<void> Download(HttpExchange& exchange);
+};
+
+Service::Service(Settings settings, std::shared_ptr<const Clock> clock, LogSink log)
+    : m_impl(std::make_unique<Impl>()) {
+    m_impl->settings = std::move(settings);
+    m_impl->configuredPublicUrl = m_impl->settings.PublicUrl;
+    m_impl->clock = clock ? std::move(clock) : std::make_shared<SystemClock>();
+    m_impl->log = log ? std::move(log)
+                      : [](std::string_view line) { std::cerr << "brivane-service: " << line << '\n'; };
+}
+
+Service::~Service() {
+    Stop();
+}
+
+bool Service::Start() {
+    Impl& s = *m_impl;
+    if (s.running) return true;
+    s.error = s.settings.Check();
+    auto endpoint = ParseListen(s.settings.Listen);
+    if (s.error.empty() && !endpoint)
+        s.error = "cannot listen on \"" + s.settings.Listen + "\": expected host:port";
+    if (!s.error.empty()) return false;
+
+    s.store = Store::Open(s.settings.Database, s.error);
+    if (!s.store) {
+        s.error = "cannot open data file " + s.settings.Database + ": " + s.error;
+        return false;
+    }
+    s.markets = std::make_unique<MarketBook>(*s.store, *s.clock, s.settings.UtcOffset());
+    s.markets->Seed();
+
+    s.io = std::make_unique<asio::io_context>();
+    s.hubs = std::make_shared<signalr::HubServer>(s.io->get_executor(), s.settings.Hub);
+    s.hubs->AddHub(std::make_shared<EventHub>(*s.store, s.settings, s.log));
+    s.server = std::make_shared<http::HttpServer>(
+        s.io->get_executor(),
+        [impl = m_impl.get()](HttpExchange& exchange) { return impl->Route(exchange); });
+    if (auto ec = s.server->Listen(*endpoint)) {
+        s.error = "cannot listen on " + s.settings.Listen + ": " + ec.message();
+        return false;
+    }
+    s.endpoint = s.server->LocalEndpoint();
+    s.settings.PublicUrl = s.configuredPublicUrl.empty() ? url() : s.configuredPublicUrl;
+    s.api = std::make_unique<ApiEndpoint>(*s.store, *s.markets, s.settings, *s.clock, s.log);
+    s.server->Start();
+    s.work.emplace(s.io->get_executor());
+    std::promise<void> finished;
+    s.finished = finished.get_future();
+    s.thread = std::thread([&io = *s.io, finished = std::move(finished)]() mutable {
+        io.run();
+        finished.set_value();
+    });
+    s.running = true;
+    return true;
+}
+
+void Service::Stop() {
+    Impl& s = *m_impl;
+    if (!s.running) return;
+    s.running = false;
+    // Transports get a moment to say goodbye (a WebSocket close, the end of a stream);
+    // whatever is still going after it is cut off.
+    asio::post(*s.io, [&] {
+        s.server->Stop();
+        s.hubs->Stop();
+        s.work.reset();
+    });
+    if (s.finished.wait_for(std::chrono::seconds(2)) != std::future_status::ready) s.io->stop();
+    s.thread.join();
+    s.work.reset();
+    // What was cut off goes with its event loop, closing its sockets.
+    s.server.reset();
+    s.hubs.reset();
+    s.io.reset();
+    s.api.reset();
+    s.markets.reset();
+    s.store.reset();
+}
+
+const std::string& Service::error() const {
+    return m_impl->error;
+}
+
+std::string Service::host() const {
+    auto address = m_impl->endpoint.address();
+    return address.is_v6() ? "[" + address.to_string() + "]" : address.to_string();
+}
+
+unsigned short Service::port() const {
+    return m_impl->endpoint.port();
+}
+
+std::string Service::url() const {
+    return "http://" + host() + ":" + std::to_string(port());
+}
+
+asio::awaitable<void> Service::Impl::Route(HttpExchange& exchange) {
+    if (!exchange.valid()) {
+        co_await exchange.Reply(Status::bad_request, "text/plain", "Malformed request target.");
+        co_return;
+    }
+    const std::string& path = exchange.path();
+    if (hubs->Handles(path)) {
+        co_await hubs->Handle(exchange);
+    } else if (path == settings.ApiPath) {
+        if (exchange.request().method() != boost::beast::http::verb::post) {
+            co_await exchange.Reply(Status::method_not_allowed, "text/plain", "POST the form field Data.");
+        } else {
+            std::string body = api->Handle(exchange.request().body());
+            co_await exchange.Reply(Status::ok, "application/json; charset=utf-8", std::move(body));
+        }
+    } else if (path == "/probe") {
+        co_await exchange.Reply(Status::no_content, "", "");
+    } else if (path == "/ip") {
+        co_await exchange.Reply(Status::ok, "text/plain; charset=utf-8",
+                                exchange.remoteAddress().to_string());
+    } else if (path.rfind("/download/", 0) == 0) {
+        co_await Download(exchange);
+    } else {
+        co_await exchange.Reply(Status::not_found, "text/plain", "Not found.");
+    }
+}
+
+asio::awaitable<void> Service::Impl::Download(HttpExchange& exchange) {
+    // Only the one release package is served, whatever name the address gives it: no part
+    // of the request becomes a path.
+    AppConfig defaults;
+    defaults.ReleasePackage = settings.Package;
+    std::string package = store->LoadAppConfig(defaults).ReleasePackage;
+    bool ok = false;
+    std::string bytes = package.empty() ? std::string() : ReadFile(package, ok);
+    if (!ok) {
+        co_await exchange.Reply(Status::not_found, "text/plain", "No release package.");
+        co_return;
+    }
+    http::Response response{Status::ok, 11};
+    response.set(boost::beast::http::field::content_type, "application/vnd.android.package-archive");
+    std::string name = std::filesystem::path(package).filename().string();
+    std::erase_if(name, [](unsigned char c) { return c < 0x20 || c == '"' || c == '\\' || c == 0x7f; });
+    response.set(boost::beast::http::field::content_disposition, "attachment; filename=\"" + name + "\"");
+    response.body() = std::move(bytes);
+    co_await exchange.Reply(std::move(response));
+}
+
+}  // namespace service

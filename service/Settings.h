@@ -1,0 +1,48 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "service/signalr/HubServerSettings.h"
+
+namespace service {
+
+// How one service runs. Read from the deployment's JSON file (the members the client shares
+// keep the client's names: "API", "GameServer", "BrandName", "GuestOtp", "BaseURL",
+// "serverAddress"), then from BRIVANE_* environment variables, which win. Keys are settings
+// only: no key has a value in source, and none is ever logged.
+struct Settings {
+    // "host:port"; port 0 picks a free one. "Listen", else "serverAddress".
+    std::string Listen = "127.0.0.1:0";
+    // "ApiPath", else the path of "BaseURL".
+    std::string ApiPath = "/api/app";
+    std::string ApiKey;         // "API": 16, 24 or 32 bytes
+    std::string GameServerKey;  // "GameServer": 16, 24 or 32 bytes
+    std::string Database = "service.db";
+    std::string BrandName = "Brivane";  // the lobby every user is placed in
+    std::string GuestOtp = "7395";      // the one-time password of guest registration
+    // The newest release: its version and the package file offered for download, until an
+    // admin command stores others in the data file.
+    std::string ReleaseVersion = "1.0";
+    std::string Package;
+    // "PublicURL": the address clients reach the service at, for links in replies; empty:
+    // "http://" + the listening address.
+    std::string PublicUrl;
+    // Minutes east of UTC where the markets run; empty: this machine's offset at start.
+    std::optional<int> UtcOffsetMinutes;
+    double ScaleRatio = 1.0;
+    std::string ContactJson;         // "Contact": the contact record as a JSON object
+    signalr::HubServerSettings Hub;  // "KeepAlive", "DisconnectTimeout", "ConnectionTimeout", ...
+
+    // Relative file names in a settings file are taken from the file's folder.
+    static std::optional<Settings> FromFile(const std::string& path, std::string& error);
+    static std::optional<Settings> FromJson(std::string_view json, std::string& error,
+                                            const std::string& baseFolder = {});
+    void ApplyEnvironment();
+    // UtcOffsetMinutes, or this machine's offset now.
+    int UtcOffset() const;
+    // Empty when the service can start with these settings, else what is wrong.
+    std::string Check() const;
+};
+
+}  // namespace service

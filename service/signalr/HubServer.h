@@ -1,0 +1,94 @@
+#pragma once
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/awaitable.hpp>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "service/http/HttpExchange.h"
+#include "service/signalr/Connection.h"
+#include "service/signalr/Hub.h"
+#include "service/signalr/HubServerSettings.h"
+#include "service/signalr/ProtectedData.h"
+#include "service/signalr/TransportHost.h"
+
+namespace service::signalr {
+
+// A classic ASP.NET SignalR server (protocol 1.2 to 2.0) for the hubs added to it:
+// negotiate, ping, the WebSocket, server-sent-events and long-polling transports, start,
+// send, poll, reconnect with replay from the client's message id, abort, keep-alives,
+// groups and their token, and the disconnect time-out.
+//
+// It runs on one executor and is used only from its thread: requests arrive through
+// Handle, called by an HTTP server for paths under the base path; hubs push through their
+// Clients(). Connection tokens are protected with a key made at construction, so tokens
+// of an earlier run are refused as malformed, as the classic server refuses tokens of
+// another machine key.
+//
+//     auto hubs = std::make_shared<HubServer>(executor, HubServerSettings{});
+//     hubs->AddHub(std::make_shared<ChatHub>());
+//     // in the HTTP handler: if (hubs->Handles(ex.path())) co_await hubs->Handle(ex);
+class HubServer : public std::enable_shared_from_this<HubServer>, private TransportHost {
+public:
+    HubServer(boost::asio::any_io_executor executor, HubServerSettings settings,
+              std::string basePath = "/signalr");
+    ~HubServer() override;
+
+    void AddHub(std::shared_ptr<Hub> hub);
+    // Whether a (slash-folded) request path lies under the base path, in any case.
+    bool Handles(std::string_view path) const;
+    boost::asio::awaitable<void> Handle(http::HttpExchange& exchange);
+    // Ends every transport and forgets every connection.
+    void Stop();
+
+    std::size_t ConnectionCount() const { return m_connections.size(); }
+    const HubServerSettings& Settings() const override { return m_settings; }
+
+private:
+    class HubContext;
+    enum class TransportKind { WebSockets, ServerSentEvents, LongPolling };
+    struct HubEntry {
+        std::shared_ptr<Hub> hub;
+        std::unique_ptr<HubContext> context;
+    };
+
+    // The hubs connectionData names (lower case), or what is wrong with it.
+    std::string ReadHubNames(std::string_view connectionData, std::set<std::string>& hubs) const;
+    boost::asio::awaitable<void> Negotiate(http::HttpExchange& exchange);
+    boost::asio::awaitable<void> Connect(http::HttpExchange& exchange, TransportKind kind,
+                                         std::shared_ptr<Connection> connection, bool reconnect);
+    boost::asio::awaitable<void> Start(http::HttpExchange& exchange, Connection& connection);
+    boost::asio::awaitable<void> Send(http::HttpExchange& exchange, Connection& connection,
+                                      std::string_view data);
+
+    std::shared_ptr<Connection> Find(const std::string& id) const;
+    std::shared_ptr<Connection> FindOrCreate(const std::string& id);
+    void Drop(const std::shared_ptr<Connection>& connection, bool stopCalled);
+    void ArmDisconnect(const std::shared_ptr<Connection>& connection);
+    void RestoreGroups(Connection& connection, std::string_view groupsToken);
+    void Join(Connection& connection, const std::string& group);
+    void Leave(Connection& connection, const std::string& group);
+    void Connected(Connection& connection);
+
+    TransportHost& Host() { return *this; }
+    // TransportHost
+    void Attach(Connection& connection, Transport& transport) override;
+    void Detach(Connection& connection, Transport& transport) override;
+    void Reconnected(Connection& connection) override;
+    std::string Invoke(Connection& connection, std::string_view invocation) override;
+    std::string GroupsToken(const Connection& connection) const override;
+
+    boost::asio::any_io_executor m_executor;
+    HubServerSettings m_settings;
+    std::string m_basePath;
+    ProtectedData m_protection;
+    std::map<std::string, HubEntry, std::less<>> m_hubs;  // by lower-case name
+    std::unordered_map<std::string, std::shared_ptr<Connection>> m_connections;
+    std::unordered_map<std::string, std::set<std::string>> m_groups;  // group -> connection ids
+};
+
+}  // namespace service::signalr

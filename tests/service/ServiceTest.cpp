@@ -1,0 +1,102 @@
+#include "service/Service.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/json/parse.hpp>
+#include <fstream>
+#include <future>
+
+#include "tests/service/fixture/ServiceFixture.h"
+#include "tests/service/support/HubTestClient.h"
+
+namespace service {
+namespace {
+
+class ServiceTest : public testing::ServiceFixture {};
+
+TEST_F(ServiceTest, PortZeroPicksAFreeLoopbackPortAndReportsIt) {
+    Start();
+    EXPECT_NE(service->port(), 0);
+    EXPECT_EQ(service->host(), "127.0.0.1");
+    EXPECT_EQ(service->url(), "http://127.0.0.1:" + std::to_string(service->port()));
+}
+
+TEST_F(ServiceTest, ThePlainEndpointsAnswer) {
+    Start();
+    auto probe = http->Get("/probe");
+    EXPECT_EQ(probe.status, 204u);
+    EXPECT_EQ(probe.body, "");
+    auto ip = http->Get("/ip");
+    EXPECT_EQ(ip.status, 200u);
+    EXPECT_EQ(ip.body, "127.0.0.1");
+    EXPECT_EQ(http->Get("/nothing/here").status, 404u);
+    EXPECT_EQ(http->Get("/download/Brivane%20Results.apk").status, 404u);  // no package configured
+}
+
+TEST_F(ServiceTest, TheConfiguredPackageIsTheOnlyFileEverServed) {
+    auto package = folder / "release.apk";
+    std::ofstream(package) << "the package";
+    std::ofstream(folder / "secret.txt") << "not for download";
+    settings.Package = package.string();
+    Start();
+    for (std::string target :
+         {"/download/release.apk", "/download/..%2Fsecret.txt", "/download/secret.txt"}) {
+        auto reply = http->Get(target);
+        EXPECT_EQ(reply.status, 200u) << target;
+        EXPECT_EQ(reply.body, "the package") << target;
+    }
+}
+
+TEST_F(ServiceTest, TheHubAnswersUnderTheClientsDoubleSlash) {
+    Start();
+    auto reply = http->Get("//signalr/negotiate?clientProtocol=1.5&connectionData=" +
+                           testing::UrlEncode(R"([{"Name":"Event"}])"));
+    ASSERT_EQ(reply.status, 200u);
+    EXPECT_EQ(boost::json::parse(reply.body).at("ProtocolVersion"), "1.5");
+    testing::HubTestClient client(io, service->port(), testing::TestTransport::LongPolling, "event",
+                                  "//signalr");
+    EXPECT_TRUE(client.Open());
+}
+
+TEST_F(ServiceTest, SettingsThatCannotWorkStopTheStartWithAReason) {
+    struct Case {
+        std::function<void(Settings&)> change;
+        std::string reason;
+    };
+    for (const auto& c : std::vector<Case>{
+             {[](Settings& s) { s.ApiKey = "too-short"; }, "API key"},
+             {[](Settings& s) { s.GameServerKey.clear(); }, "game-server key"},
+             {[](Settings& s) { s.Listen = "127.0.0.1"; }, "host:port"},
+             {[](Settings& s) { s.Listen = "nowhere.invalid:80"; }, "host:port"},
+             {[](Settings& s) { s.Database = "/no/such/folder/service.db"; }, "data file"},
+         }) {
+        Settings changed = settings;
+        c.change(changed);
+        Service failing(changed, clock, [](std::string_view) {});
+        EXPECT_FALSE(failing.Start());
+        EXPECT_NE(failing.error().find(c.reason), std::string::npos) << failing.error();
+        EXPECT_EQ(failing.error().find("too-short"), std::string::npos);
+    }
+}
+
+TEST_F(ServiceTest, ATakenPortIsReported) {
+    Start();
+    Settings same = settings;
+    same.Listen = "127.0.0.1:" + std::to_string(service->port());
+    Service second(same, clock, [](std::string_view) {});
+    EXPECT_FALSE(second.Start());
+    EXPECT_NE(second.error().find("cannot listen"), std::string::npos);
+}
+
+TEST_F(ServiceTest, StopEndsLiveHubConnections) {
+    Start();
+    testing::HubTestClient client(io, service->port(), testing::TestTransport::WebSockets, "event");
+    ASSERT_TRUE(client.Open());
+    // The client reads while the service stops, as a real one would, to answer its close.
+    auto stopping = std::async(std::launch::async, [this] { service->Stop(); });
+    EXPECT_TRUE(client.WaitTransportClosed());
+    stopping.wait();
+}
+
+}  // namespace
+}  // namespace service
