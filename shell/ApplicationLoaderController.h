@@ -1,0 +1,32 @@
+#pragma once
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace engine {
+class Image;
+class Text;
+}  // namespace engine
+
+// The full-screen loader: a message with three animated dots, and the app logo while the
+// start-up scene shows it. Shown and hidden at once.
+class ApplicationLoaderController : public engine::Component {
+    ENGINE_COMPONENT(ApplicationLoaderController)
+
+public:
+    engine::Ref<engine::Text> TxtLoader;
+    engine::Ref<engine::Text> TxtDots;
+    engine::Ref<engine::Image> ImgLogo;
+    engine::Coroutine CAnimateDots;  // the running dot routine
+
+    // Shared by every loader; nothing clears it, so a dot routine runs until it is stopped.
+    static inline bool IsStartLoadar = false;
+
+    // An empty or blank message shows the loader without dots.
+    void InitDialog(const std::string& LoadingMessage);
+    void HideDialog();
+
+private:
+    engine::Routine AnimateDots();
+};
