@@ -1,0 +1,47 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/render/FrameBuffer.h"
+
+namespace engine {
+
+// Draws the UI on screen into a frame buffer, at the end of every frame while it exists.
+//
+// The frame has the screen's size (Screen::width × Screen::height), and while the renderer
+// exists the canvases cover that screen (Canvas::SetScreenSource), so what is laid out is
+// what is drawn, at the scale the canvas scalers set. Root canvases and nested canvases that
+// sort on their own are layers, drawn bottom first (Canvas::Layers); inside a layer the tree
+// draws in order, an object's graphics before its children, later siblings on top. Inactive
+// objects, disabled graphics and transparent colours draw nothing; canvas groups' alpha
+// multiplies what is under them. A Toggle's check mark shows only while it is on.
+//
+// The renderer is also the screen as ScreenCapture sees it, so a screenshot share copies
+// the last drawn frame. It needs no window: SaveScreenshot works headless as well.
+//
+//     engine::UIRenderer renderer;        // draws from now on, at each frame's end
+//     engine::Engine::Tick(1.0 / 60);
+//     renderer.SaveScreenshot("shot.png");
+class UIRenderer {
+public:
+    UIRenderer();
+    ~UIRenderer();
+    UIRenderer(const UIRenderer&) = delete;
+    UIRenderer& operator=(const UIRenderer&) = delete;
+
+    // Draws the UI as it stands now (the frame hook calls this).
+    void Render();
+    // The last drawn frame; empty before the first.
+    const FrameBuffer& frame() const;
+    // The last drawn frame (one drawn now, if there is none yet) as a PNG file. False, with
+    // the reason in *error, when it cannot be written.
+    bool SaveScreenshot(const std::string& path, std::string* error = nullptr);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+    Engine::HookId m_hook = 0;
+};
+
+}  // namespace engine

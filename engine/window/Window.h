@@ -1,0 +1,46 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/core/Vector.h"
+
+namespace engine {
+
+class FrameBuffer;
+
+// A desktop window that shows the simulated phone screen and feeds its input to the UI
+// (see WindowInput). It opens portrait, with the screen's aspect, as large as fits on the
+// display; a resized window keeps the aspect with bars. The runner presents each drawn frame
+// and polls the window's events once a frame:
+//
+//     auto window = engine::Window::TryOpen("Brivane Results");   // nullptr: run headless
+//     while (!engine::Application::isQuitRequested()) {
+//         window->PollEvents();
+//         engine::Engine::TickRealtime();                          // the renderer draws
+//         window->Present(renderer.frame());
+//     }
+class Window {
+public:
+    // nullptr, with the reason in *error, when there is no display to open a window on. The
+    // windowless drivers (SDL's "offscreen" and "dummy") count as a display only when asked
+    // for by name in SDL_VIDEODRIVER, as tests do.
+    static std::unique_ptr<Window> TryOpen(const std::string& title, std::string* error = nullptr);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Shows the frame, scaled to the window; an empty frame shows black.
+    void Present(const FrameBuffer& frame);
+    // Delivers what happened since the last call: left-button (or touch) presses and
+    // releases, keys, typed text, and a close of the window, which asks the application to quit.
+    void PollEvents();
+    // In window points, which pointer positions use.
+    Vector2 size() const;
+
+private:
+    struct Impl;
+    explicit Window(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> m_impl;
+};
+
+}  // namespace engine

@@ -1,0 +1,56 @@
+#include "engine/window/WindowInput.h"
+
+#include <string>
+
+#include "engine/device/Application.h"
+#include "engine/device/Screen.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/InputField.h"
+#include "engine/window/WindowLayout.h"
+
+namespace engine {
+
+namespace {
+
+Vector2 ScreenPoint(Vector2 windowPoint, Vector2 windowSize) {
+    Vector2 screen(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+    return WindowLayout::ToScreen(windowPoint, screen, windowSize);
+}
+
+void DeleteLastCharacter(InputField& field) {
+    std::string text = field.text();
+    if (text.empty()) return;
+    size_t end = text.size() - 1;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    text.erase(end);
+    field.SetText(std::move(text));
+}
+
+}  // namespace
+
+void WindowInput::PointerDown(Vector2 windowPoint, Vector2 windowSize) {
+    EventSystem::PointerDown(ScreenPoint(windowPoint, windowSize));
+}
+
+void WindowInput::PointerUp(Vector2 windowPoint, Vector2 windowSize) {
+    EventSystem::PointerUp(ScreenPoint(windowPoint, windowSize));
+}
+
+void WindowInput::KeyDown(KeyCode key) {
+    if (key == KeyCode::None) return;
+    Input::PressKey(key);
+    InputField* field = InputField::focused();
+    if (!field) return;
+    if (key == KeyCode::Return) EventSystem::Submit();
+    if (key == KeyCode::Backspace) DeleteLastCharacter(*field);
+}
+
+void WindowInput::TypeText(std::string_view text) {
+    if (!text.empty()) EventSystem::TypeText(std::string(text));
+}
+
+void WindowInput::CloseRequested() {
+    Application::Quit(0);
+}
+
+}  // namespace engine

@@ -1,0 +1,25 @@
+#pragma once
+#include <string_view>
+
+#include "engine/core/Vector.h"
+#include "engine/ui/Input.h"
+
+namespace engine {
+
+// The desktop window's input, as the UI receives it. Presses and releases of the pointer
+// become EventSystem::PointerDown / PointerUp at the screen point under the pointer (see
+// WindowLayout, the screen being Screen::width × Screen::height), so a click is a press and a
+// release on the same widget, as on the phone. Keys go to Input (Escape is the back key);
+// typing goes to the focused text field. Closing the window asks the application to quit.
+// Kept apart from SDL, so that tests drive it without a display.
+class WindowInput {
+public:
+    static void PointerDown(Vector2 windowPoint, Vector2 windowSize);
+    static void PointerUp(Vector2 windowPoint, Vector2 windowSize);
+    // Return also ends the edit of the focused field; Backspace deletes its last character.
+    static void KeyDown(KeyCode key);
+    static void TypeText(std::string_view text);
+    static void CloseRequested();
+};
+
+}  // namespace engine

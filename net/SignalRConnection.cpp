@@ -1,0 +1,554 @@
+#include "net/SignalRConnection.h"
+
+#include <utility>
+
+#include "engine/core/Log.h"
+#include "engine/device/Application.h"
+#include "engine/net/http/HttpRequest.h"
+#include "engine/net/http/WWWForm.h"
+#include "net/HubConnectionClient.h"
+#include "net/wire/ApiDataModel.h"
+#include "net/wire/Constant.h"
+#include "net/wire/Encrypt.h"
+#include "net/wire/Hubs.h"
+#include "net/wire/Json.h"
+#include "net/wire/Methods.h"
+#include "net/wire/NetworkConstent.h"
+#include "net/wire/OrderedMap.h"
+
+using engine::ConnectionStates;
+using engine::Log;
+using Orvel::Library::Constant;
+
+namespace {
+
+// A room request: text keys to text values, in the order they are added.
+using RoomRequest = wire::OrderedMap<std::optional<std::string>>;
+
+constexpr double kReconnectFirstDelay = 1;
+constexpr double kReconnectPeriod = 5;
+constexpr double kInternetToastFirstDelay = 0.5;
+constexpr double kInternetToastPeriod = 5;
+
+SignalRConnection::HubClientFactory& Factory() {
+    static SignalRConnection::HubClientFactory factory;
+    return factory;
+}
+
+std::string Trimmed(std::string_view text) {
+    constexpr std::string_view kSpace = " \t\n\v\f\r";
+    const size_t first = text.find_first_not_of(kSpace);
+    if (first == std::string_view::npos) return {};
+    return std::string(text.substr(first, text.find_last_not_of(kSpace) - first + 1));
+}
+
+// The one hub the service offers; its wire name is the member name.
+std::string EventHubName() {
+    return std::string(wire::EnumName(Hubs::Event));
+}
+
+std::string MethodCode(Methods method) {
+    return std::to_string(static_cast<int>(method));
+}
+
+// What went wrong with a reply body that should be {"Data":"<cipher>"}.
+template <class R>
+std::string UnreadableReply(const engine::HttpRequest& request, const R& reply) {
+    std::string message;
+    if (request.text().empty())
+        message = "The service sent an empty reply";
+    else if (!reply)
+        message = "The service's reply is not the expected JSON: " + reply.Error();
+    else
+        message = "The service's reply has no Data text";
+    if (request.result() == engine::HttpRequest::Result::ProtocolError)
+        message += " (" + request.error() + ")";
+    return message;
+}
+
+}  // namespace
+
+// -- lifecycle -------------------------------------------------------------------------------
+
+void SignalRConnection::SetHubClientFactory(HubClientFactory factory) {
+    Factory() = std::move(factory);
+}
+
+SignalRConnection::SignalRConnection(const SignalRConnection& other)
+    : Component(other),
+      BrandName(other.BrandName),
+      serverAddress(other.serverAddress),
+      IsAllowHttp(other.IsAllowHttp),
+      BaseURL(other.BaseURL),
+      API(other.API),
+      GameServer(other.GameServer),
+      _IsOfflineMode(other._IsOfflineMode) {}
+
+SignalRConnection::~SignalRConnection() = default;
+
+void SignalRConnection::OnEnable() {
+    Constant::BaseURL = Trimmed(BaseURL);
+    Constant::APIKey = Trimmed(API);
+    Constant::GameServerKey = Trimmed(GameServer);
+    Constant::BrandName = Trimmed(BrandName);
+
+    // The engine's HTTP client never caches, so there is no response cache to switch off.
+    std::string address = (IsAllowHttp ? "http://" : "") + ServerAddress() + "//signalr";
+    std::vector<std::string> hubs;
+    for (const auto& hub : WireEnumMembers(static_cast<const Hubs*>(nullptr))) hubs.emplace_back(hub.name);
+    const HubClientFactory& factory = Factory();
+    signalR = factory ? factory(address, hubs) : std::make_unique<HubConnectionClient>(address, hubs);
+    Subscribe();
+    RegisterClientMethods();
+}
+
+void SignalRConnection::Update() {
+    if (_IsOfflineMode) return;
+    const bool reachable =
+        engine::Application::internetReachability() != engine::NetworkReachability::NotReachable;
+    if (!reachable && !IsDisconnectToInternet) {
+        IsDisconnectToInternet = true;
+        m_internetToastTimer = InvokeRepeating([this] { InternetConnectionToast(); },
+                                               kInternetToastFirstDelay, kInternetToastPeriod);
+    } else if (reachable && IsDisconnectToInternet) {
+        IsDisconnectToInternet = false;
+        InternetStateChange.Raise(InternetState::Connect);
+        CancelInvoke(m_internetToastTimer);
+        m_internetToastTimer = 0;
+    }
+}
+
+void SignalRConnection::OnDisable() {
+    Unsubscribe();
+}
+
+// -- properties ------------------------------------------------------------------------------
+
+std::string SignalRConnection::ServerAddress() const {
+    return Trimmed(serverAddress);
+}
+
+void SignalRConnection::SetServerAddress(std::string value) {
+    serverAddress = std::move(value);
+    // The address is a deployment setting and stays out of the log.
+    Log::Info("ServerAddress::::changed");
+}
+
+void SignalRConnection::SetIsOfflineMode(bool value) {
+    _IsOfflineMode = value;
+    if (!value) return;
+    // A retry already under way would undo the offline mode at its next step.
+    StopReconnectTimer();
+    SignalRConnection::Disconnect([] {});
+}
+
+ConnectionStates SignalRConnection::ConnectionState() const {
+    return signalR ? signalR->State() : ConnectionStates::Initial;
+}
+
+// -- connection ------------------------------------------------------------------------------
+
+void SignalRConnection::Connect(Callback OnConnected, FailureCallback OnFailedToConnect) {
+    _OnConnected = std::move(OnConnected);
+    _OnFailedToConnect = std::move(OnFailedToConnect);
+    if (serverAddress.empty()) {
+        FailureCallback failure = std::exchange(_OnFailedToConnect, nullptr);
+        if (failure) failure(std::string(NetworkConstent::ERROR_SERVER_ADDRESS_NOT_FOUND));
+        return;
+    }
+    if (!signalR) return;
+    if (ConnectionState() != ConnectionStates::Connected) {
+        signalR->Open();
+    } else if (Callback connected = _OnConnected) {  // a copy: the callback may replace its slot
+        connected();
+    }
+}
+
+void SignalRConnection::IsAlive(Callback OnConnected, FailureCallback OnFailedToConnect) {
+    _OnConnected = std::move(OnConnected);
+    _OnFailedToConnect = std::move(OnFailedToConnect);
+    switch (ConnectionState()) {
+        case ConnectionStates::Connected: {
+            Callback connected = std::exchange(_OnConnected, nullptr);
+            if (connected) connected();
+            break;
+        }
+        case ConnectionStates::Closed:
+            Connect(_OnConnected, _OnFailedToConnect);
+            break;
+        default:
+            if (signalR) signalR->Reconnect();
+            break;
+    }
+}
+
+void SignalRConnection::Disconnect(Callback OnDisconnected) {
+    _OnDisconnected = std::move(OnDisconnected);
+    if (ConnectionState() != ConnectionStates::Closed) {
+        if (signalR) signalR->Close();
+    } else if (Callback disconnected = _OnDisconnected) {
+        disconnected();
+    }
+}
+
+// -- notifications ---------------------------------------------------------------------------
+
+void SignalRConnection::OnConnected(HubClient&) {
+    Callback connected = std::exchange(_OnConnected, nullptr);
+    if (connected) connected();
+    isDisconnected = false;
+}
+
+void SignalRConnection::OnClosed(HubClient&) {
+    isDisconnected = true;
+    Callback disconnected = std::exchange(_OnDisconnected, nullptr);
+    if (disconnected) disconnected();
+}
+
+void SignalRConnection::OnError(HubClient&, const std::string&) {}
+
+void SignalRConnection::OnReconnecting(HubClient&) {
+    Log::Error("SignalRConnection::OnReconnecting is not implemented: a subclass provides it");
+}
+
+void SignalRConnection::OnReconnected(HubClient&) {
+    ReconnectedToServer.Raise();
+    // A connection that resumes by itself reports no "connected", so a caller of IsAlive who
+    // waited through the reconnection is answered here.
+    Callback connected = std::exchange(_OnConnected, nullptr);
+    if (connected) connected();
+}
+
+void SignalRConnection::OnStateChanged(HubClient& connection, ConnectionStates oldState,
+                                       ConnectionStates newState) {
+    if (_IsOfflineMode) return;
+    ConnectionStateChanged.Raise(connection, oldState, newState);
+    StopReconnectTimer();
+    if (newState == ConnectionStates::Closed) {
+        m_reconnectTimer =
+            InvokeRepeating([this] { OnCloseReconnect(); }, kReconnectFirstDelay, kReconnectPeriod);
+    }
+}
+
+void SignalRConnection::OnUserConnected(LobbyInfo) {}
+
+void SignalRConnection::OnConnectUserFailed(LobbyInfo) {}
+
+void SignalRConnection::OnRoomJoined(RoomInfo) {
+    Log::Error("SignalRConnection::OnRoomJoined is not implemented: a subclass provides it");
+}
+
+void SignalRConnection::OnRoomJoinFailed(RoomInfo) {
+    Log::Error("SignalRConnection::OnRoomJoinFailed is not implemented: a subclass provides it");
+}
+
+void SignalRConnection::OnSwitchRoom(RoomInfo) {
+    Log::Error("SignalRConnection::OnSwitchRoom is not implemented: a subclass provides it");
+}
+
+void SignalRConnection::OnLeaveRoom(RoomInfo) {
+    Log::Error("SignalRConnection::OnLeaveRoom is not implemented: a subclass provides it");
+}
+
+// -- hub requests ----------------------------------------------------------------------------
+
+namespace {
+
+// Serializes, logs under `logPrefix` when there is one, enciphers under the game-server key and
+// calls `hubMethod` with the cipher text as its one argument.
+template <class T>
+void SendRecord(HubClient* client, std::string_view hubMethod, const T& record, std::string_view logPrefix) {
+    const std::string json = wire::Serialize(record);
+    if (!logPrefix.empty()) Log::Info(std::string(logPrefix) + "\n" + json);
+    auto cipher = Encrypt::ToEncrypt(json, Constant::GameServerKey.value_or(""));
+    if (!cipher) {
+        Log::Error(std::string(hubMethod) + ": the request could not be enciphered: " + cipher.Error());
+        return;
+    }
+    if (client) client->Send(EventHubName(), std::string(hubMethod), {engine::HubValue::String(*cipher)});
+}
+
+RoomRequest JoinRequest(const std::string& lobbyName, const std::string& roomName,
+                        const std::string& pluginName, const std::optional<RoomOptions>& roomOptions,
+                        bool IsPublicRoom, Methods method) {
+    RoomRequest request;
+    request[NetworkConstent::Lobby] = lobbyName;
+    request[NetworkConstent::RoomName] = roomName;
+    request[NetworkConstent::PluginName] = pluginName;
+    request[NetworkConstent::IsPublicRoom] = IsPublicRoom ? "True" : "False";
+    request[NetworkConstent::RoomOption] = wire::Serialize(roomOptions);
+    request[NetworkConstent::Method] = MethodCode(method);
+    return request;
+}
+
+RoomRequest RoomIds(const std::optional<std::string>& LobbyId, const std::optional<std::string>& RoomId) {
+    RoomRequest request;
+    request[NetworkConstent::LobbyId] = LobbyId;
+    request[NetworkConstent::RoomId] = RoomId;
+    return request;
+}
+
+}  // namespace
+
+void SignalRConnection::RaiseEvent(RoomInfo roomInfo, std::string method, wire::JsonValue data,
+                                   int ActionCode, RequestType requestType) {
+    BaseDataModel request;
+    request.Type = requestType;
+    request.RoomId = std::move(roomInfo.RoomId);
+    request.LobbyId = std::move(roomInfo.LobbyId);
+    request.Method = std::move(method);
+    request.Data = std::move(data);
+    request.ActionCode = ActionCode;
+    SendRecord(signalR.get(), NetworkConstent::OnRequestEvent, request, {});
+}
+
+void SignalRConnection::PublicBrodcast(const RoomInfo& roomInfo, const std::string& method,
+                                       const wire::JsonValue& data) {
+    BroadcastDataModel broadcast;
+    broadcast.RoomId = roomInfo.RoomId;
+    broadcast.LobbyId = roomInfo.LobbyId;
+    broadcast.Method = method;
+    broadcast.Data = data;
+    SendRecord(signalR.get(), NetworkConstent::PublicBroadcast, broadcast, "PublicBrodcast:::");
+}
+
+void SignalRConnection::ConnectUser(const Actor& actor) {
+    SendRecord(signalR.get(), NetworkConstent::ConnectUser, actor, "ConnectUser:::");
+}
+
+void SignalRConnection::JoinOrCreateRoom(const std::string& lobbyName, const std::string& roomName,
+                                         const std::string& pluginName,
+                                         const std::optional<RoomOptions>& roomOptions, bool IsPublicRoom) {
+    SendRecord(
+        signalR.get(), NetworkConstent::JoinRoom,
+        JoinRequest(lobbyName, roomName, pluginName, roomOptions, IsPublicRoom, Methods::JoinOrCreateRoom),
+        "JoinOrCreateRoom:::");
+}
+
+void SignalRConnection::JoinRandomRoom(const std::string& lobbyName, const std::string& roomName,
+                                       const std::string& pluginName,
+                                       const std::optional<RoomOptions>& roomOptions, bool IsPublicRoom) {
+    SendRecord(
+        signalR.get(), NetworkConstent::JoinRoom,
+        JoinRequest(lobbyName, roomName, pluginName, roomOptions, IsPublicRoom, Methods::JoinRandomRoom),
+        "JoinRandomRoom:::");
+}
+
+void SignalRConnection::JoinRoom(const std::optional<std::string>& RoomId,
+                                 const std::optional<std::string>& LobbyId,
+                                 const std::optional<RoomOptions>& roomOptions) {
+    RoomRequest request = RoomIds(LobbyId, RoomId);
+    request[NetworkConstent::RoomOption] = wire::Serialize(roomOptions);
+    request[NetworkConstent::Method] = MethodCode(Methods::JoinRoom);
+    SendRecord(signalR.get(), NetworkConstent::JoinRoom, request, "JoinRoom:::");
+}
+
+void SignalRConnection::ReJoinRoom(const std::optional<std::string>& LobbyId,
+                                   const std::optional<std::string>& RoomId) {
+    RoomRequest request = RoomIds(LobbyId, RoomId);
+    request[NetworkConstent::Method] = MethodCode(Methods::ReJoinRoom);
+    SendRecord(signalR.get(), NetworkConstent::RejoinRoom, request, "ReJoinRoom:::");
+}
+
+void SignalRConnection::SwitchRoom(const std::optional<std::string>& LobbyId,
+                                   const std::optional<std::string>& RoomId) {
+    RoomRequest request = RoomIds(LobbyId, RoomId);
+    request[NetworkConstent::Method] = MethodCode(Methods::SwitchRoom);
+    SendRecord(signalR.get(), NetworkConstent::JoinRoom, request, "SwitchRoom:::");
+}
+
+void SignalRConnection::LeaveRoom(const std::optional<std::string>& LobbyId,
+                                  const std::optional<std::string>& RoomId) {
+    SendRecord(signalR.get(), NetworkConstent::LeaveRoom, RoomIds(LobbyId, RoomId), "LeaveRoom:::");
+}
+
+// -- API transport ---------------------------------------------------------------------------
+
+engine::Routine SignalRConnection::RaiseAPI(std::string method, wire::JsonValue data,
+                                            std::optional<std::string> ApiUrl, int ActionCode) {
+    const std::string url = ApiUrl && !ApiUrl->empty() ? *ApiUrl : BaseURL;
+    BaseDataModel request;
+    request.Data = std::move(data);
+    request.Method = method;
+    request.ActionCode = ActionCode;
+    auto cipher = Encrypt::ToEncrypt(wire::Serialize(request), Constant::APIKey.value_or(""));
+    if (!cipher) {
+        OnAPIResponse(method, std::nullopt, false, "The request could not be enciphered: " + cipher.Error());
+        co_return;
+    }
+    engine::WWWForm form;
+    form.AddField(std::string(NetworkConstent::Data), std::move(*cipher));
+    std::shared_ptr<engine::HttpRequest> www = engine::HttpRequest::Post(url, form);
+    co_await www->SendWebRequest();
+
+    if (www->result() == engine::HttpRequest::Result::ConnectionError) {
+        Log::Error("Error While Sending: " + www->error());
+        OnAPIResponse(method, std::nullopt, false, www->error());
+        co_return;
+    }
+    // An HTTP error status is no failure of its own: its body is read like any other.
+    auto reply = wire::Deserialize<ApiDataModel>(www->text());
+    if (!reply || !reply->Data) {
+        OnAPIResponse(method, std::nullopt, false, UnreadableReply(*www, reply));
+        co_return;
+    }
+    OnAPIResponse(method, reply->Data, true, std::nullopt);
+}
+
+void SignalRConnection::OnAPIResponse(const std::string& method, const std::optional<std::string>& content,
+                                      bool Status, const std::optional<std::string>& Message) {
+    BaseDataModel response;
+    response.Method = method;
+    if (Status) {
+        auto plain = Encrypt::ToDecrypt(content.value_or(""), Constant::APIKey.value_or(""));
+        if (!plain) {
+            response.Message = "The reply could not be deciphered: " + plain.Error();
+        } else if (auto envelope = wire::Deserialize<BaseDataModel>(*plain)) {
+            response = std::move(*envelope);
+        } else {
+            response.Message = "The reply is not an envelope: " + envelope.Error();
+        }
+    } else {
+        response.Message = Message;
+    }
+    response.Type = RequestType::API;
+    EventResponse.Raise(response);
+}
+
+// -- receive steps ---------------------------------------------------------------------------
+
+namespace {
+
+// The plain text of a push's one enciphered argument; nothing (logged) when there is none.
+std::optional<std::string> Decipher(const engine::HubMethodCall& call) {
+    if (call.Arguments.empty()) {
+        Log::Error(call.Method + ": a push without its argument was dropped");
+        return std::nullopt;
+    }
+    auto plain = Encrypt::ToDecrypt(call.Arguments.front().AsString(), Constant::GameServerKey.value_or(""));
+    if (!plain) {
+        Log::Error(call.Method + ": a push that does not decipher was dropped: " + plain.Error());
+        return std::nullopt;
+    }
+    return std::move(*plain);
+}
+
+template <class T>
+std::optional<T> Parse(const engine::HubMethodCall& call, const std::string& plain) {
+    auto record = wire::Deserialize<T>(plain);
+    if (!record) {
+        Log::Error(call.Method + ": a push that is not a " +
+                   std::string(WireName(static_cast<const T*>(nullptr))) + " was dropped: " + record.Error());
+        return std::nullopt;
+    }
+    return std::move(*record);
+}
+
+template <class T>
+std::optional<T> Read(const engine::HubMethodCall& call) {
+    auto plain = Decipher(call);
+    if (!plain) return std::nullopt;
+    return Parse<T>(call, *plain);
+}
+
+}  // namespace
+
+void SignalRConnection::RegisterClientMethods() {
+    const std::string hub = EventHubName();
+    auto on = [&](std::string_view method, void (SignalRConnection::*step)(const engine::HubMethodCall&)) {
+        // The client belongs to this component, so it never calls a handler after it is gone.
+        signalR->On(hub, method, [this, step](const engine::HubMethodCall& call) { (this->*step)(call); });
+    };
+    on("EventResponse", &SignalRConnection::OnEventResponse);
+    on("OnPublicBroadcast", &SignalRConnection::OnBroadcastResponse);
+    on("OnRoomJoined", &SignalRConnection::OnRoomJoined);
+    on("OnRoomJoinFailed", &SignalRConnection::OnRoomJoinFailed);
+    on("OnLeaveRoom", &SignalRConnection::OnLeaveRoom);
+    on("OnSwitchRoom", &SignalRConnection::OnSwitchRoom);
+    on("OnConnectUser", &SignalRConnection::OnConnectUser);
+    on("OnConnectUserFailed", &SignalRConnection::OnConnectUserFailed);
+}
+
+void SignalRConnection::OnEventResponse(const engine::HubMethodCall& call) {
+    if (auto response = Read<BaseDataModel>(call)) EventResponse.Raise(*response);
+}
+
+void SignalRConnection::OnBroadcastResponse(const engine::HubMethodCall& call) {
+    if (auto broadcast = Read<BroadcastDataModel>(call)) BrodcastResponse.Raise(*broadcast);
+}
+
+void SignalRConnection::OnConnectUser(const engine::HubMethodCall& call) {
+    if (auto info = Read<LobbyInfo>(call)) OnUserConnected(std::move(*info));
+}
+
+void SignalRConnection::OnConnectUserFailed(const engine::HubMethodCall& call) {
+    if (auto info = Read<LobbyInfo>(call)) OnConnectUserFailed(std::move(*info));
+}
+
+void SignalRConnection::OnRoomJoined(const engine::HubMethodCall& call) {
+    if (auto info = Read<RoomInfo>(call)) OnRoomJoined(std::move(*info));
+}
+
+void SignalRConnection::OnRoomJoinFailed(const engine::HubMethodCall& call) {
+    if (auto info = Read<RoomInfo>(call)) OnRoomJoinFailed(std::move(*info));
+}
+
+void SignalRConnection::OnSwitchRoom(const engine::HubMethodCall& call) {
+    if (auto info = Read<RoomInfo>(call)) OnSwitchRoom(std::move(*info));
+}
+
+void SignalRConnection::OnLeaveRoom(const engine::HubMethodCall& call) {
+    auto plain = Decipher(call);
+    if (!plain) return;
+    Log::Info("OnLeaveRoom:::\n" + *plain);
+    if (auto info = Parse<RoomInfo>(call, *plain)) OnLeaveRoom(std::move(*info));
+}
+
+// -- timers ----------------------------------------------------------------------------------
+
+void SignalRConnection::OnCloseReconnect() {
+    if (IsDisconnectToInternet) return;
+    Log::Info("###############################OnCloseReconnect");
+    _OnConnected = nullptr;
+    _OnFailedToConnect = nullptr;
+    // The timer runs only while the connection is closed, so the disconnect callback runs at
+    // once and the open follows.
+    SignalRConnection::Disconnect([this] {
+        Connect(
+            [this] {
+                if (signalR) OnReconnected(*signalR);
+            },
+            nullptr);
+    });
+}
+
+void SignalRConnection::InternetConnectionToast() {
+    InternetStateChange.Raise(InternetState::Disconnect);
+}
+
+void SignalRConnection::StopReconnectTimer() {
+    if (m_reconnectTimer == 0) return;
+    CancelInvoke(m_reconnectTimer);
+    m_reconnectTimer = 0;
+}
+
+// -- subscriptions ---------------------------------------------------------------------------
+
+void SignalRConnection::Subscribe() {
+    signalR->OnConnected += {this, &SignalRConnection::OnConnected};
+    signalR->OnClosed += {this, &SignalRConnection::OnClosed};
+    signalR->OnError += {this, &SignalRConnection::OnError};
+    signalR->OnReconnecting += {this, &SignalRConnection::OnReconnecting};
+    signalR->OnReconnected += {this, &SignalRConnection::OnReconnected};
+    signalR->OnStateChanged += {this, &SignalRConnection::OnStateChanged};
+}
+
+void SignalRConnection::Unsubscribe() {
+    if (!signalR) return;
+    signalR->OnConnected -= {this, &SignalRConnection::OnConnected};
+    signalR->OnClosed -= {this, &SignalRConnection::OnClosed};
+    signalR->OnError -= {this, &SignalRConnection::OnError};
+    signalR->OnReconnecting -= {this, &SignalRConnection::OnReconnecting};
+    signalR->OnReconnected -= {this, &SignalRConnection::OnReconnected};
+    signalR->OnStateChanged -= {this, &SignalRConnection::OnStateChanged};
+}

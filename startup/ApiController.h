@@ -1,0 +1,74 @@
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "net/wire/BaseDataModel.h"
+#include "net/wire/OrderedMap.h"
+#include "startup/records/ApiControllerEvents.h"
+#include "startup/records/GamesModel.h"
+#include "startup/records/LoginRegModel.h"
+#include "startup/records/MaintenanceUpdateModel.h"
+#include "startup/records/UserProfileModel.h"
+
+// The app's one gateway to the service's HTTP API. Each request operation builds a flat
+// dictionary of text parameters, shows its loader, logs the request (secrets masked) and
+// hands it to the server manager. Every reply comes back to ApiResponse, which parses it,
+// updates the preference cache, raises the static events (declared in ApiControllerEvents)
+// and, after registration or login, opens the hub connection and connects the user.
+//
+//     ApiController::EventGetMarketList += {this, &Board::OnMarketList};
+//     ApiController::Instance->GetMarketList();
+class ApiController : public engine::Component, public ApiControllerEvents {
+    ENGINE_COMPONENT(ApiController)
+
+public:
+    // Request parameters: text to text, written to the wire in insertion order.
+    using Parameters = wire::OrderedMap<std::string>;
+
+    // The newest controller created; reads null once it is destroyed.
+    static engine::WeakRef<ApiController> Instance;
+
+    // Single slots: a newer request replaces the callback of one still waiting.
+    std::function<void(const GamesModel&)> OnApiSuccessMarketMonthResult;
+    std::function<void(const MaintenanceUpdateModel&)> OnApiSuccessAuthorizeApp;
+    // The social picture of the last registration request, uploaded after a Facebook sign-up.
+    std::optional<std::string> FbProfilePic;
+    // Only Password is used: the password of the last registration or login until its reply.
+    LoginRegModel loginRegModel;
+    // Kept for callers of UserLogin; no reply calls it.
+    std::function<void()> OnLoginSuccess;
+
+    void GetMarketList();
+    void GetMarketNameList();
+    void SubscribeMarket(const std::string& marketId, bool isSubscribe);
+    void MarketMonthResult(const std::string& startMonth, const std::string& endMonth,
+                           const std::string& year, const std::string& marketId,
+                           std::function<void(const GamesModel&)> OnSuccess);
+    void AuthorizeApp(std::function<void(const MaintenanceUpdateModel&)> OnSuccess);
+    // Sends nothing when the device has no local IPv4 address.
+    void UpdateDeviceInfo(const std::string& deviceToken);
+    void UserRegistration(const LoginRegModel& loginRegModel);
+    void UserLogin(const LoginRegModel& loginRegModel, std::function<void()> OnLoginSuccess);
+
+    // Sends through the server manager unless the device reports no network at all; an empty
+    // ApiUrl means the transport's configured address.
+    void RaiseApi(const std::string& method, const Parameters& data, const std::string& ApiUrl,
+                  int ActionCode);
+
+    // The reply handler the controller attaches to the server manager.
+    void ApiResponse(const BaseDataModel& responseData);
+
+protected:
+    void Awake() override;
+    void Start() override;
+
+private:
+    void LogRequest(const std::string& method, const Parameters& data) const;
+    void ShowAlert(const std::string& message);
+    void OnLoginRegistration(const UserProfileModel& profile, bool loadLobby);
+    void ConnectUser(const UserProfileModel& profile);
+    void ConnectUserOnHub(const UserProfileModel& profile);
+};

@@ -1,0 +1,284 @@
+#include "startup/SplashController.h"
+
+#include <charconv>
+
+#include "common/Extensions.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "engine/device/Application.h"
+#include "engine/device/SystemInfo.h"
+#include "engine/ui/Text.h"
+#include "net/SignalRConnection.h"
+#include "shell/ApplicationManager.h"
+#include "startup/ApiController.h"
+#include "startup/DialogAutoUpdateController.h"
+#include "startup/PreferenceManager.h"
+#include "startup/records/LoginRegModel.h"
+#include "startup/records/Scene.h"
+
+namespace {
+
+constexpr const char* kPlayStoreInstaller = "com.android.vending";
+
+bool IsAndroid() {
+    return engine::Application::platform() == engine::RuntimePlatform::Android;
+}
+
+bool IsStoreInstall() {
+    return engine::Application::installerName() == kPlayStoreInstaller;
+}
+
+void ShowOkDialog(const std::string& title, const std::string& text, ApplicationManager::Callback onOk) {
+    if (ApplicationManager* manager = ApplicationManager::Instance)
+        manager->ShowActionDialog(title, text, false, false, true, "Ok", std::move(onOk), false, "Text",
+                                  nullptr);
+}
+
+void HideActionDialog() {
+    if (ApplicationManager* manager = ApplicationManager::Instance) manager->HideActionDialog();
+}
+
+void HideLoader() {
+    if (ApplicationManager* manager = ApplicationManager::Instance) manager->HideLoader();
+}
+
+void LogDisconnected(bool IsDataConnectionOn) {
+    engine::Log::Info(IsDataConnectionOn ? "Disconnected from internet"
+                                         : "Please check your data connection");
+}
+
+}  // namespace
+
+void SplashController::OnEnable() {
+    PreferenceManager::InitDefaultSetting();
+    ApiController::ELoginRegistration += {this, &SplashController::OnLoginRegistrationResponse};
+    if (TxtAppVersion) TxtAppVersion->text = "ver: " + engine::Application::version();
+    SignalRConnection::ReconnectedToServer += {this, &SplashController::OnReconnectedToServer};
+    SignalRConnection::InternetStateChange += {this, &SplashController::InternetStateChange};
+}
+
+void SplashController::Start() {
+    if (ApplicationManager* manager = ApplicationManager::Instance) {
+        m_connectivitySource = manager;
+        manager->eventIsConnectedToInternet += {this, &SplashController::IsConnectedToInternet};
+        manager->eventIsDisconnectedFromInternet += {this, &SplashController::IsDisconnectedFromInternet};
+        manager->ShowLoader("Loading");
+    }
+    CheckForMaintenanceAndUpdate();
+}
+
+void SplashController::OnDisable() {
+    ApiController::ELoginRegistration -= {this, &SplashController::OnLoginRegistrationResponse};
+    SignalRConnection::ReconnectedToServer -= {this, &SplashController::OnReconnectedToServer};
+    SignalRConnection::InternetStateChange -= {this, &SplashController::InternetStateChange};
+    if (ApplicationManager* manager = m_connectivitySource) {
+        manager->eventIsConnectedToInternet -= {this, &SplashController::IsConnectedToInternet};
+        manager->eventIsDisconnectedFromInternet -= {this, &SplashController::IsDisconnectedFromInternet};
+    }
+    m_connectivitySource = nullptr;
+}
+
+void SplashController::OnLoginRegistrationResponse(const UserProfileModel&) {
+    LoadLobby();
+}
+
+void SplashController::LoadLobby() {
+    engine::SceneManager::LoadScene(std::string(Scene::Lobby));
+}
+
+void SplashController::InternetStateChange(InternetState state) {
+    if (state == InternetState::Connect) CheckForMaintenanceAndUpdate();
+}
+
+void SplashController::OnReconnectedToServer() {
+    CheckForMaintenanceAndUpdate();
+}
+
+void SplashController::IsDisconnectedFromInternet(bool IsDataConnectionOn) {
+    LogDisconnected(IsDataConnectionOn);
+}
+
+void SplashController::IsConnectedToInternet(int64_t) {}
+
+void SplashController::ValidateApp() {
+    CheckForMaintenanceAndUpdate();
+}
+
+void SplashController::CheckForMaintenanceAndUpdate() {
+    ApiController* api = ApiController::Instance;
+    if (!api) return;
+    engine::WeakRef<SplashController> self(this);
+    api->AuthorizeApp([self](const MaintenanceUpdateModel& reply) {
+        if (SplashController* splash = self.Get()) splash->OnSuccessResponseMaintenance(reply);
+    });
+}
+
+void SplashController::OnSuccessResponseMaintenance(const MaintenanceUpdateModel& m) {
+    HideLoader();
+    if (!m.MaintenanceModel) {
+        CheckForUpdate(m.ActiveAppVersion);
+        return;
+    }
+    engine::WeakRef<SplashController> self(this);
+    ShowOkDialog("Maintenance", m.MaintenanceModel->Msg.value_or(""),
+                 [self, maintenance = m.MaintenanceModel, release = m.ActiveAppVersion] {
+                     if (SplashController* splash = self.Get())
+                         splash->OnMaintenanceConfirmed(maintenance, release);
+                 });
+}
+
+void SplashController::OnMaintenanceConfirmed(const std::optional<MaintenanceModel>& maintenance,
+                                              const std::optional<UpdateModel>& release) {
+    // A compulsory maintenance holds back every build up to the current release; a newer build
+    // (one under test, say) may go on.
+    bool blocked = false;
+    if (maintenance && maintenance->IsForefull) {
+        if (const auto releaseText = ReleaseVersionForPlatform(release)) {
+            const auto running = ParseVersion(engine::Application::version());
+            const auto current = ParseVersion(*releaseText);
+            blocked = running && current && *running <= *current;
+        }
+    }
+    if (blocked)
+        CheckForMaintenanceAndUpdate();
+    else
+        IsAlreadyLogin();
+}
+
+void SplashController::CheckForUpdate(const std::optional<UpdateModel>& u) {
+    if (!u || !IsNewerRelease(u->AndroidAppVersion)) {
+        IsAlreadyLogin();
+        return;
+    }
+    HideActionDialog();
+    if (!IsAndroid()) {
+        IsAlreadyLogin();
+        return;
+    }
+    if (!IsStoreInstall()) {
+        if (DialogAutoUpdateController* dialog = DialogAutoUpdate) dialog->InitDialog(*u);
+        return;
+    }
+    engine::WeakRef<SplashController> self(this);
+    ShowOkDialog("Alert", "Please Update Your App for better experience!", [self] {
+        if (SplashController* splash = self.Get()) splash->OpenStorePage();
+    });
+}
+
+void SplashController::IsAlreadyLogin() {
+    HideActionDialog();
+    const std::string deviceId = engine::SystemInfo::deviceUniqueIdentifier();
+    LoginRegModel model;
+    model.LoginId = deviceId;
+    model.Password = deviceId;
+    model.MobileNo = deviceId;
+    model.UName = deviceId;
+    model.SocialId = deviceId;
+    model.RegType = RegType::GUEST;
+    model.Otp = GuestOtp;
+    if (ApiController* api = ApiController::Instance) api->UserRegistration(model);
+}
+
+std::optional<float> SplashController::ParseVersion(std::optional<std::string_view> text) {
+    std::string_view t = text.value_or("");
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.remove_prefix(1);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
+    if (!t.empty() && t.front() == '+') t.remove_prefix(1);
+    float value = 0;
+    const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value, std::chars_format::fixed);
+    if (t.empty() || ec != std::errc() || end != t.data() + t.size()) {
+        engine::Log::Warning(Orvel::Library::Extensions::Colored(
+            "Version is not a decimal number: \"" + std::string(text.value_or("")) + "\"",
+            Orvel::Library::Colors::red));
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<std::string> SplashController::ReleaseVersionForPlatform(
+    const std::optional<UpdateModel>& release) {
+    if (!release) return std::nullopt;
+    switch (engine::Application::platform()) {
+        case engine::RuntimePlatform::Android:
+        case engine::RuntimePlatform::WindowsEditor:
+            return release->AndroidAppVersion;
+        case engine::RuntimePlatform::IPhonePlayer:
+            return release->IOSAppVersion;
+        default:
+            return std::nullopt;
+    }
+}
+
+bool SplashController::IsNewerRelease(std::optional<std::string_view> releaseVersion) {
+    const auto release = ParseVersion(releaseVersion);
+    const auto running = ParseVersion(engine::Application::version());
+    return release && running && *release > *running;
+}
+
+std::string SplashController::StorePageAddress() {
+    if (StoreWebAddress.empty()) return {};
+    return StoreWebAddress + "/store/apps/details?id=" + engine::Application::identifier();
+}
+
+void SplashController::OpenStorePage() {
+    const std::string address = StorePageAddress();
+    if (address.empty()) {
+        engine::Log::Warning("No store web address is configured");
+        return;
+    }
+    engine::Application::OpenURL(address);
+}
+
+// Demo
+
+void Demo::OnEnable() {
+    if (TxtAppVersion) TxtAppVersion->text = "ver: " + engine::Application::version();
+}
+
+void Demo::Start() {
+    if (ApplicationManager* manager = ApplicationManager::Instance) {
+        m_connectivitySource = manager;
+        manager->eventIsConnectedToInternet += {this, &Demo::IsConnectedToInternet};
+        manager->eventIsDisconnectedFromInternet += {this, &Demo::IsDisconnectedFromInternet};
+    }
+    CheckForMaintenanceAndUpdate();
+    if (ApplicationManager* manager = ApplicationManager::Instance) manager->ShowLoader("Loading");
+}
+
+void Demo::OnDisable() {
+    if (ApplicationManager* manager = m_connectivitySource) {
+        manager->eventIsConnectedToInternet -= {this, &Demo::IsConnectedToInternet};
+        manager->eventIsDisconnectedFromInternet -= {this, &Demo::IsDisconnectedFromInternet};
+    }
+    m_connectivitySource = nullptr;
+}
+
+void Demo::IsConnectedToInternet(int64_t lag) {
+    engine::Log::Info("Connected to internet :: Lag : " + std::to_string(lag));
+}
+
+void Demo::IsDisconnectedFromInternet(bool IsDataConnectionOn) {
+    LogDisconnected(IsDataConnectionOn);
+}
+
+void Demo::CheckForMaintenanceAndUpdate() {
+    ApiController* api = ApiController::Instance;
+    if (!api) return;
+    engine::WeakRef<Demo> self(this);
+    api->AuthorizeApp([self](const MaintenanceUpdateModel& reply) {
+        if (Demo* demo = self.Get()) demo->OnSuccessResponseMaintenance(reply);
+    });
+}
+
+void Demo::OnSuccessResponseMaintenance(const MaintenanceUpdateModel& m) {
+    HideLoader();
+    if (!m.MaintenanceModel) CheckForUpdate(m.ActiveAppVersion);
+}
+
+void Demo::CheckForUpdate(const std::optional<UpdateModel>& u) {
+    if (!u || !SplashController::IsNewerRelease(u->AndroidAppVersion)) return;
+    HideActionDialog();
+    if (IsAndroid() && !IsStoreInstall()) {
+        if (DialogAutoUpdateController* dialog = DialogAutoUpdate) dialog->InitDialog(*u);
+    }
+}

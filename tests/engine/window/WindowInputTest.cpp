@@ -1,0 +1,104 @@
+#include "engine/window/WindowInput.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/device/Application.h"
+#include "engine/device/DeviceProfile.h"
+#include "engine/render/UIRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace engine {
+namespace {
+
+// The default 1080 x 2340 phone in a 540 x 1170 window (half size), with a canvas at scale 1
+// and one button at screen x 100..300, y 200..300, i.e. window x 50..150, y 1020..1070.
+class WindowInputTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Engine::Reset();
+        DeviceProfile::Reset();
+        Application::ClearRecords();
+        renderer = std::make_unique<UIRenderer>();  // the canvases cover the phone's screen
+        canvas = GameObject::Create("Canvas");
+        canvas->AddComponent<RectTransform>();
+        canvas->AddComponent<Canvas>();
+        GameObject* object = GameObject::Create("BtnShare", canvas->transform());
+        auto* rect = object->AddComponent<RectTransform>();
+        rect->SetAnchorMin({0, 0});
+        rect->SetAnchorMax({0, 0});
+        rect->SetPivot({0, 0});
+        rect->SetAnchoredPosition({100, 200});
+        rect->SetSizeDelta({200, 100});
+        object->AddComponent<Image>();
+        object->AddComponent<Button>()->onClick.AddListener([this] { ++clicks; });
+    }
+    void TearDown() override {
+        Engine::Reset();
+        renderer.reset();
+        Application::ClearRecords();
+    }
+    void ClickAt(Vector2 windowPoint) {
+        WindowInput::PointerDown(windowPoint, kWindow);
+        WindowInput::PointerUp(windowPoint, kWindow);
+    }
+
+    static constexpr Vector2 kWindow{540, 1170};
+    std::unique_ptr<UIRenderer> renderer;
+    GameObject* canvas = nullptr;
+    int clicks = 0;
+};
+
+TEST_F(WindowInputTest, AClickOnAButtonsPlaceInTheWindowInvokesItOnce) {
+    ClickAt({100, 1045});
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(WindowInputTest, PressesOutsideEveryWidgetOrReleasedElsewhereClickNothing) {
+    ClickAt({400, 300});
+    ClickAt({100, 1000});  // just above the button
+    WindowInput::PointerDown({100, 1045}, kWindow);
+    WindowInput::PointerUp({400, 300}, kWindow);  // dragged off before release
+    EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(WindowInputTest, EscapeIsTheBackKeyForTheNextFrame) {
+    WindowInput::KeyDown(KeyCode::Escape);
+    Engine::Tick(1.0 / 60);
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Escape));
+    Engine::Tick(1.0 / 60);
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::Escape));
+}
+
+TEST_F(WindowInputTest, TypingEditsTheFocusedFieldAndReturnEndsTheEdit) {
+    GameObject* object = GameObject::Create("Field", canvas->transform());
+    object->AddComponent<RectTransform>();
+    object->AddComponent<Image>();
+    auto* field = object->AddComponent<InputField>();
+    std::string ended;
+    field->onEndEdit.AddListener([&ended](const std::string& text) { ended = text; });
+    field->ActivateInputField();
+    WindowInput::TypeText("4é");
+    WindowInput::KeyDown(KeyCode::Backspace);
+    WindowInput::TypeText("5");
+    WindowInput::KeyDown(KeyCode::Return);
+    EXPECT_EQ(ended, "45");
+    EXPECT_FALSE(field->isFocused());
+}
+
+TEST_F(WindowInputTest, ClosingTheWindowAsksTheApplicationToQuit) {
+    WindowInput::CloseRequested();
+    EXPECT_TRUE(Application::isQuitRequested());
+}
+
+}  // namespace
+}  // namespace engine

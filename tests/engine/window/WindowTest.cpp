@@ -1,0 +1,99 @@
+#include "engine/window/Window.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/device/Application.h"
+#include "engine/device/DeviceProfile.h"
+#include "engine/render/FrameBuffer.h"
+#include "engine/render/UIRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+namespace {
+
+// Each case sets the environment SDL reads when the window opens; CTest runs every case in
+// a process of its own.
+class WindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        unsetenv("SDL_VIDEODRIVER");
+        DeviceProfile::Reset();
+    }
+};
+
+TEST_F(WindowTest, NoWindowOpensWithoutADisplay) {
+    std::string error;
+    EXPECT_EQ(Window::TryOpen("Brivane Results", &error), nullptr);
+    EXPECT_FALSE(error.empty());
+    // A display that cannot be reached leaves SDL only its windowless fallback: still none.
+    setenv("DISPLAY", ":987", 1);
+    EXPECT_EQ(Window::TryOpen("Brivane Results", &error), nullptr);
+}
+
+TEST_F(WindowTest, AWindowlessDriverAskedForByNameOpensAPortraitWindowThatShowsFrames) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    std::string error;
+    auto window = Window::TryOpen("Brivane Results", &error);
+    ASSERT_NE(window, nullptr) << error;
+    Vector2 size = window->size();
+    EXPECT_GT(size.y, size.x);
+    EXPECT_NEAR(size.x / size.y, 1080.0f / 2340, 0.01f);
+    FrameBuffer frame;
+    frame.Resize(1080, 2340);
+    window->Present(frame);
+    window->Present(FrameBuffer{});
+    window->PollEvents();
+}
+
+TEST_F(WindowTest, ItsEventsReachTheUiAndTheApplication) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    auto window = Window::TryOpen("Brivane Results");
+    ASSERT_NE(window, nullptr);
+    Engine::Reset();
+    Application::ClearRecords();
+    UIRenderer renderer;  // the canvas covers the phone's screen
+    GameObject* canvas = GameObject::Create("Canvas");
+    canvas->AddComponent<RectTransform>();
+    canvas->AddComponent<Canvas>();
+    GameObject* object = GameObject::Create("BtnShare", canvas->transform());
+    object->AddComponent<RectTransform>()->SetSizeDelta({400, 400});  // in the middle of the screen
+    object->AddComponent<Image>();
+    int clicks = 0;
+    object->AddComponent<Button>()->onClick.AddListener([&clicks] { ++clicks; });
+
+    auto push = [](Uint32 type, auto fill) {
+        SDL_Event event{};
+        event.type = type;
+        fill(event);
+        SDL_PushEvent(&event);
+    };
+    const int x = static_cast<int>(window->size().x / 2), y = static_cast<int>(window->size().y / 2);
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})
+        push(type, [&](SDL_Event& e) { e.button.button = SDL_BUTTON_LEFT, e.button.x = x, e.button.y = y; });
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP})  // the right button does nothing
+        push(type, [&](SDL_Event& e) { e.button.button = SDL_BUTTON_RIGHT, e.button.x = x, e.button.y = y; });
+    push(SDL_KEYDOWN, [](SDL_Event& e) { e.key.keysym.sym = SDLK_ESCAPE; });
+    window->PollEvents();
+    EXPECT_EQ(clicks, 1);
+    Engine::Tick(1.0 / 60);
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Escape));
+    EXPECT_FALSE(Application::isQuitRequested());
+    push(SDL_QUIT, [](SDL_Event&) {});
+    window->PollEvents();
+    EXPECT_TRUE(Application::isQuitRequested());
+    Engine::Reset();
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,245 @@
+#include "startup/SplashController.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/device/AndroidBridge.h"
+#include "engine/device/Application.h"
+#include "engine/device/DeviceProfile.h"
+#include "engine/device/File.h"
+#include "engine/device/SystemInfo.h"
+#include "engine/time/CultureInfo.h"
+#include "engine/ui/Image.h"
+#include "scenes/SplashSceneBuilder.h"
+#include "scenes/UiKit.h"
+#include "startup/DialogAutoUpdateController.h"
+#include "startup/PreferenceManager.h"
+#include "tests/startup/StartupWorld.h"
+
+namespace {
+
+using startuptest::StartupWorld;
+
+constexpr const char* kRegistration = "Request API :: user-registration";
+constexpr const char* kAuthorize = "Request API :: authorize-app";
+
+// "Splash" with the screen under test on its canvas, over the reference service.
+class SplashControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override { world.StartService(); }
+    void TearDown() override {
+        SplashController::StoreWebAddress.clear();
+        SplashController::GuestOtp = "7395";
+        engine::CultureInfo::SetCurrentCulture(engine::CultureInfo::InvariantCulture());
+    }
+
+    // Loads "Splash" with the long-lived objects already there, and lets its first frame run.
+    template <class Screen = SplashController>
+    void LoadSplash() {
+        world.BuildLongLived();
+        engine::SceneManager::RegisterScene("Splash", [this] {
+            engine::GameObject* canvas = UiKit::Canvas("SplashCanvas");
+            SplashController* screen = SplashSceneBuilder::Build(canvas->transform());
+            if constexpr (std::is_same_v<Screen, Demo>) {
+                // The reduced screen on the same layout.
+                auto* demo = screen->gameObject()->AddComponent<Demo>();
+                demo->TxtAppVersion = screen->TxtAppVersion.Get();
+                demo->ImgLogo = screen->ImgLogo.Get();
+                demo->DialogAutoUpdate = screen->DialogAutoUpdate.Get();
+                screen->SetEnabled(false);
+            }
+            splash = screen;
+        });
+        engine::SceneManager::LoadScene("Splash");
+        engine::Engine::AdvanceFrames(2);
+    }
+
+    size_t Count(const char* fragment) const {
+        const auto lines = log.texts();
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(fragment) != std::string::npos;
+        });
+    }
+    bool WaitFor(const char* fragment, size_t times = 1) {
+        return StartupWorld::Pump([&] { return Count(fragment) >= times; });
+    }
+    bool UpdateDialogShown() const { return splash->DialogAutoUpdate->gameObject()->activeSelf(); }
+    bool WaitForDialog(const std::string& title) {
+        return StartupWorld::Pump([&] { return world.ActionDialogShown(title); });
+    }
+
+    engine::LogCapture log;
+    StartupWorld world;
+    SplashController* splash = nullptr;
+};
+
+TEST_F(SplashControllerTest, TheCurrentReleaseWithoutMaintenanceGoesStraightToRegistrationAndTheLobby) {
+    LoadSplash();
+    EXPECT_EQ(splash->TxtAppVersion->text, "ver: 1.0");
+    EXPECT_TRUE(world.LoaderShown());
+    ASSERT_TRUE(StartupWorld::Pump([] { return StartupWorld::ActiveScene() == "Lobby"; }));
+
+    EXPECT_EQ(Count(kAuthorize), 1u);
+    EXPECT_EQ(Count(kRegistration), 1u);
+    EXPECT_TRUE(world.ActionDialog().TxtTitle->text.empty());  // no dialog was ever shown
+    const auto profile = PreferenceManager::GetUserProfile();
+    ASSERT_TRUE(profile);
+    EXPECT_EQ(profile->RegType, RegType::GUEST);
+    // The screen went with its scene and took its handlers along.
+    EXPECT_TRUE(ApiController::ELoginRegistration.empty());
+    EXPECT_TRUE(SignalRConnection::ReconnectedToServer.empty());
+    EXPECT_TRUE(world.manager->eventIsConnectedToInternet.empty());
+}
+
+TEST_F(SplashControllerTest, TheGuestRegistrationCarriesTheDeviceAndTheConfiguredOneTimePassword) {
+    SplashController::GuestOtp = "2468";
+    world.service->Stop();
+    world.settings.GuestOtp = "2468";
+    world.StartService();
+    LoadSplash();
+    ASSERT_TRUE(StartupWorld::Pump([] { return StartupWorld::ActiveScene() == "Lobby"; }));
+    const auto login = PreferenceManager::GetLoginInfo();
+    ASSERT_TRUE(login);
+    EXPECT_EQ(login->Password, engine::SystemInfo::deviceUniqueIdentifier());
+}
+
+TEST_F(SplashControllerTest, TheMaintenanceDecisionAfterOk) {
+    struct Case {
+        std::string name;
+        std::vector<std::string> maintenance;
+        std::string release;
+        std::string running;
+        bool registers;
+    };
+    const std::vector<Case> cases = {
+        {"not forceful, newer release", {"maintenance", "on", "--msg", "Back soon"}, "2.0", "1.0", true},
+        {"forceful, same release",
+         {"maintenance", "on", "--forceful", "--msg", "Back soon"},
+         "1.0",
+         "1.0",
+         false},
+        {"forceful, older running",
+         {"maintenance", "on", "--forceful", "--msg", "Back soon"},
+         "1.1",
+         "1.0",
+         false},
+        {"forceful, newer running",
+         {"maintenance", "on", "--forceful", "--msg", "Back soon"},
+         "1.0",
+         "1.1",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.Admin(c.maintenance);
+        world.Admin({"release", c.release});
+        engine::DeviceProfile::Current().version = c.running;
+        log.Clear();
+        LoadSplash();
+        ASSERT_TRUE(WaitForDialog("Maintenance"));
+        EXPECT_EQ(world.ActionDialog().TxtContent->text, "Back soon");
+        EXPECT_FALSE(world.LoaderShown());
+        EXPECT_EQ(Count(kRegistration), 0u);
+
+        world.PressActionDialogLeft();
+        if (c.registers) {
+            ASSERT_TRUE(WaitFor(kRegistration));
+            EXPECT_FALSE(UpdateDialogShown());
+            EXPECT_EQ(Count(kAuthorize), 1u);
+        } else {
+            // Held back: the app asks again, and the announcement comes back.
+            ASSERT_TRUE(WaitFor(kAuthorize, 2));
+            engine::Engine::Advance(1);  // the dialog slides out and in again
+            ASSERT_TRUE(WaitForDialog("Maintenance"));
+            EXPECT_EQ(Count(kRegistration), 0u);
+        }
+        engine::Engine::Reset();
+    }
+}
+
+TEST_F(SplashControllerTest, ANewerReleaseOnASideloadedInstallDownloadsAndInstallsInsteadOfRegistering) {
+    const std::string package = world.folder.root() + "/brivane-2.0.apk";
+    std::ofstream(package) << "new-package";
+    world.Admin({"release", "2.0", "--package", package});
+    LoadSplash();
+    ASSERT_TRUE(StartupWorld::Pump([&] { return UpdateDialogShown(); }));
+    EXPECT_FALSE(world.LoaderShown());
+    ASSERT_TRUE(StartupWorld::Pump([] { return !engine::AndroidBridge::startedActivities().empty(); }));
+
+    EXPECT_EQ(engine::File::ReadAllText(DialogAutoUpdateController::SavePath()), "new-package");
+    EXPECT_EQ(Count(kRegistration), 0u);
+    EXPECT_NE(StartupWorld::ActiveScene(), "Lobby");
+}
+
+TEST_F(SplashControllerTest, ANewerReleaseInstalledFromTheStoreSendsTheUserToTheStorePage) {
+    SplashController::StoreWebAddress = "https://store.example";
+    engine::DeviceProfile::Current().installerName = "com.android.vending";
+    world.Admin({"release", "2.0"});
+    LoadSplash();
+    ASSERT_TRUE(WaitForDialog("Alert"));
+    EXPECT_EQ(world.ActionDialog().TxtContent->text, "Please Update Your App for better experience!");
+
+    world.PressActionDialogLeft();
+    ASSERT_EQ(engine::Application::openedURLs().size(), 1u);
+    EXPECT_EQ(engine::Application::openedURLs()[0],
+              "https://store.example/store/apps/details?id=com.brivane.results");
+    engine::Engine::AdvanceFrames(5);
+    EXPECT_FALSE(UpdateDialogShown());
+    EXPECT_EQ(Count(kRegistration), 0u);
+}
+
+TEST_F(SplashControllerTest, VersionTextsCompareAsDecimalNumbersWhateverTheCulture) {
+    engine::CultureInfo::SetCurrentCulture(engine::CultureInfo::GetCultureInfo("de-DE"));
+    struct Case {
+        std::string text;
+        std::optional<float> value;
+    };
+    for (const Case& c :
+         std::vector<Case>{{"1.5", 1.5f}, {" 2 ", 2.0f}, {"1,5", {}}, {"1.0.3", {}}, {"", {}}})
+        EXPECT_EQ(SplashController::ParseVersion(c.text), c.value) << c.text;
+    EXPECT_TRUE(SplashController::IsNewerRelease("1.5"));
+    EXPECT_FALSE(SplashController::IsNewerRelease("1.0"));
+    EXPECT_FALSE(SplashController::IsNewerRelease("0.9"));
+}
+
+TEST_F(SplashControllerTest, AReleaseVersionThatIsNoNumberIsLoggedAndStartUpGoesOnToRegistration) {
+    LoadSplash();
+    ASSERT_TRUE(WaitFor(kRegistration));
+    log.Clear();
+    UpdateModel release;
+    release.AndroidAppVersion = "2.0-beta";
+    splash->CheckForUpdate(release);
+    EXPECT_EQ(Count("Version is not a decimal number"), 1u);
+    EXPECT_EQ(Count(kRegistration), 1u);
+    EXPECT_FALSE(UpdateDialogShown());
+}
+
+TEST_F(SplashControllerTest, TheNetworkComingBackOrAHubReconnectionAuthorizesAgain) {
+    world.Admin({"release", "2.0"});  // the update dialog holds the flow, so nothing else moves
+    LoadSplash();
+    ASSERT_TRUE(StartupWorld::Pump([&] { return UpdateDialogShown(); }));
+    SignalRConnection::InternetStateChange.Raise(InternetState::Disconnect);
+    EXPECT_EQ(Count(kAuthorize), 1u);
+    SignalRConnection::InternetStateChange.Raise(InternetState::Connect);
+    EXPECT_EQ(Count(kAuthorize), 2u);
+    SignalRConnection::ReconnectedToServer.Raise();
+    EXPECT_EQ(Count(kAuthorize), 3u);
+}
+
+TEST_F(SplashControllerTest, TheDemoScreenOffersTheUpdateButNeverRegisters) {
+    world.Admin({"release", "2.0"});
+    LoadSplash<Demo>();
+    EXPECT_EQ(splash->TxtAppVersion->text, "ver: 1.0");
+    EXPECT_TRUE(world.LoaderShown());
+    ASSERT_TRUE(StartupWorld::Pump([&] { return UpdateDialogShown(); }));
+    engine::Engine::AdvanceFrames(5);
+    EXPECT_EQ(Count(kAuthorize), 1u);
+    EXPECT_EQ(Count(kRegistration), 0u);
+    EXPECT_TRUE(PreferenceManager::GetAppVersion().empty());  // preferences are left alone
+}
+
+}  // namespace
