@@ -11,7 +11,9 @@ struct EncodeCase {
     std::string value;
     std::string encoded;
 };
-void PrintTo(const EncodeCase& c, std::ostream* os) { *os << '"' << c.value << '"'; }
+void PrintTo(const EncodeCase& c, std::ostream* os) {
+    *os << '"' << c.value << '"';
+}
 
 class WWWFormEncoding : public testing::TestWithParam<EncodeCase> {};
 
