@@ -1,17 +1,77 @@
-#include <chrono>
+#include <atomic>
+#include <csignal>
 #include <iostream>
-#include <thread>
+#include <string>
+#include <vector>
 
-#include "engine/core/Engine.h"
+#include "app/AppOptions.h"
+#include "app/AppRunner.h"
+#include "app/EmbeddedService.h"
+#include "engine/device/Application.h"
+#include "engine/device/DeviceProfile.h"
+#include "engine/device/File.h"
+#include "scenes/DeploymentSettings.h"
 
-// For now the runner only proves the engine starts and runs frames on the real clock; the
-// application is assembled on top of this loop.
-int main() {
-    constexpr int kFrames = 3;
-    for (int i = 0; i < kFrames; ++i) {
-        engine::Engine::TickRealtime();
-        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+namespace {
+
+std::atomic<bool> g_stop{false};
+
+extern "C" void OnSignal(int) {
+    g_stop = true;
+}
+
+int Fail(const std::string& message, int code = 1) {
+    std::cerr << "brivane: " << message << '\n';
+    return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto options = AppOptions::Parse(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!options) {
+        std::cerr << "brivane: " << error << '\n' << AppOptions::Usage();
+        return 2;
     }
-    std::cout << "Brivane Results " << BRIVANE_VERSION << std::endl;
-    return 0;
+    if (options->help) {
+        std::cout << "Brivane Results " << BRIVANE_VERSION << '\n' << AppOptions::Usage();
+        return 0;
+    }
+
+    engine::DeviceProfile& device = engine::DeviceProfile::Current();
+    if (options->deviceFile) {
+        auto profile = engine::DeviceProfile::FromFile(*options->deviceFile, &error);
+        if (!profile) return Fail("device profile " + *options->deviceFile + ": " + error, 2);
+        device = *profile;
+    }
+    if (options->dataFolder) {
+        device.persistentDataPath = *options->dataFolder;
+        device.temporaryCachePath = engine::Path::Combine(*options->dataFolder, "cache");
+    }
+    const std::string dataFolder = engine::Application::persistentDataPath();
+    if (!engine::Directory::Exists(dataFolder)) return Fail("cannot use the data folder " + dataFolder);
+
+    EmbeddedService embedded;
+    DeploymentSettings settings;
+    if (options->settingsFile) {
+        auto text = engine::File::ReadAllText(*options->settingsFile, &error);
+        if (!text) return Fail("cannot read settings " + *options->settingsFile + ": " + error, 2);
+        auto read = DeploymentSettings::FromJson(*text);
+        if (!read) return Fail("settings " + *options->settingsFile + ": " + read.Error(), 2);
+        settings = *read;
+    } else {
+        if (!embedded.Start(dataFolder, options->verbose))
+            return Fail("the embedded service: " + embedded.error());
+        settings = embedded.settings();
+    }
+    if (std::string problem = settings.Check(); !problem.empty()) return Fail("settings: " + problem, 2);
+
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    AppRunner runner(settings, {options->headless, options->quitAfter, options->back, options->verbose,
+                                options->screenshot});
+    const int code = runner.Run(g_stop);
+    embedded.Stop();
+    return code;
 }

@@ -11,7 +11,9 @@
 
 namespace UiKit {
 
-Placement TopBand(float top, float height) { return {{0, 1}, {1, 1}, {0.5f, 1}, {0, -top}, {0, height}}; }
+Placement TopBand(float top, float height) {
+    return {{0, 1}, {1, 1}, {0.5f, 1}, {0, -top}, {0, height}};
+}
 
 Placement Between(float top, float bottom) {
     return {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, (bottom - top) / 2}, {0, -(top + bottom)}};
@@ -70,7 +72,8 @@ engine::Button* Button(const std::string& name, engine::Transform* parent, const
     image->color = color;
     auto* button = object->AddComponent<engine::Button>();
     button->targetGraphic = image;
-    Label("Text", object->transform(), kStretch, label, fontSize, kBackground, engine::TextAnchor::MiddleCenter, true);
+    Label("Text", object->transform(), kStretch, label, fontSize, kBackground,
+          engine::TextAnchor::MiddleCenter, true);
     return button;
 }
 

@@ -1,0 +1,71 @@
+#include "app/AppOptions.h"
+
+#include <charconv>
+#include <cmath>
+
+std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args, std::string& error) {
+    AppOptions options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&]() -> const std::string* {
+            if (i + 1 >= args.size()) {
+                error = arg + " needs a value";
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        if (arg == "--settings" || arg == "--data" || arg == "--device" || arg == "--screenshot") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                error = arg + " needs a non-empty value";
+                return std::nullopt;
+            }
+            (arg == "--settings" ? options.settingsFile
+             : arg == "--data"   ? options.dataFolder
+             : arg == "--device" ? options.deviceFile
+                                 : options.screenshot) = *v;
+        } else if (arg == "--quit-after") {
+            const std::string* v = value();
+            if (!v) return std::nullopt;
+            double seconds = 0;
+            auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), seconds);
+            if (ec != std::errc() || end != v->data() + v->size() || !std::isfinite(seconds) || seconds < 0) {
+                error = "--quit-after needs a number of seconds, not '" + *v + "'";
+                return std::nullopt;
+            }
+            options.quitAfter = seconds;
+        } else if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--back") {
+            options.back = true;
+        } else if (arg == "--verbose") {
+            options.verbose = true;
+        } else if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else {
+            error = "unknown argument '" + arg + "'";
+            return std::nullopt;
+        }
+    }
+    if (options.back && !options.quitAfter) {
+        error = "--back needs --quit-after: it is how the run ends";
+        return std::nullopt;
+    }
+    return options;
+}
+
+const char* AppOptions::Usage() {
+    return "usage: brivane [--settings FILE] [--data DIR] [--device FILE] [--headless]\n"
+           "               [--screenshot FILE] [--quit-after SECONDS [--back]] [--verbose]\n"
+           "  --settings FILE     the deployment to connect to (JSON); without it the reference\n"
+           "                      service runs inside the app on a free loopback port\n"
+           "  --data DIR          the app's data folder (default: $XDG_DATA_HOME/brivane)\n"
+           "  --device FILE       the simulated phone (JSON device profile)\n"
+           "  --headless          no window: print the screen as text each time it changes\n"
+           "                      (also when there is no display to open a window on)\n"
+           "  --screenshot FILE   at quit, write the last drawn frame to FILE as PNG\n"
+           "  --quit-after SECS   quit after that many seconds\n"
+           "  --back              at quit time press the back key and then \"Confirm\"\n"
+           "  --verbose           keep the app's log on\n";
+}

@@ -1,0 +1,21 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the command line asks of one run of the client.
+struct AppOptions {
+    std::optional<std::string> settingsFile;  // --settings: a deployment; none: the embedded service
+    std::optional<std::string> dataFolder;    // --data: instead of the user's data folder
+    std::optional<std::string> deviceFile;    // --device: the simulated phone
+    bool headless = false;                    // --headless: the screen as text on standard output
+    std::optional<std::string> screenshot;    // --screenshot: the last frame as PNG at quit
+    std::optional<double> quitAfter;          // --quit-after: seconds of running before quitting
+    bool back = false;                        // --back: quit through the back key and "Confirm"
+    bool verbose = false;                     // --verbose: keep the app's log on
+    bool help = false;
+
+    // nullopt and the reason in `error` when the arguments make no sense.
+    static std::optional<AppOptions> Parse(const std::vector<std::string>& args, std::string& error);
+    static const char* Usage();
+};

@@ -1,0 +1,145 @@
+#include "app/AppRunner.h"
+
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/SceneManager.h"
+#include "engine/core/Time.h"
+#include "engine/device/Application.h"
+#include "engine/render/UIRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Input.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIDump.h"
+#include "engine/window/Window.h"
+#include "net/ServerManager.h"
+#include "scenes/Scenes.h"
+#include "startup/records/Scene.h"
+
+namespace {
+
+// The label a button shows: the text of its first child.
+std::string ButtonLabel(const engine::Button& button) {
+    const auto& children = button.gameObject()->children();
+    const auto* text = children.empty() ? nullptr : children.front()->GetComponent<engine::Text>();
+    return text ? text->text : "";
+}
+
+engine::Button* VisibleButton(const std::string& label) {
+    for (engine::Canvas* canvas : engine::Canvas::ActiveCanvases())
+        for (engine::Button* button : canvas->GetComponentsInChildren<engine::Button>())
+            if (ButtonLabel(*button) == label && button->IsInteractable()) return button;
+    return nullptr;
+}
+
+}  // namespace
+
+AppRunner::AppRunner(DeploymentSettings settings, Options options)
+    : m_settings(std::move(settings)), m_options(std::move(options)) {}
+
+AppRunner::~AppRunner() = default;
+
+int AppRunner::Run(const std::atomic<bool>& stopRequested) {
+    using Clock = std::chrono::steady_clock;
+    engine::Log::SetEnabled(m_options.verbose);
+    if (!m_options.headless) {
+        std::string why;
+        m_window = engine::Window::TryOpen("Brivane Results", &why);
+        if (!m_window) std::cerr << "brivane: " << why << "; running headless\n";
+    }
+    if (m_window || m_options.screenshot) m_renderer = std::make_unique<engine::UIRenderer>();
+    Scenes::Register(m_settings);
+    engine::SceneManager::LoadScene(std::string(Scene::Splash));
+
+    const auto frame =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1 / kFrameRate));
+    const auto start = Clock::now();
+    auto next = start;
+    int exitCode = 0;
+    while (true) {
+        engine::Engine::TickRealtime();
+        // The application manager switches the log off when it wakes; a verbose run keeps it.
+        if (m_options.verbose && !engine::Log::enabled()) engine::Log::SetEnabled(true);
+        Present();
+        PollInput();
+
+        if (engine::Application::isQuitRequested()) {
+            exitCode = engine::Application::quitExitCode();
+            break;
+        }
+        if (stopRequested) {
+            exitCode = 130;
+            break;
+        }
+        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        if (m_options.quitAfter && elapsed >= *m_options.quitAfter) {
+            if (!m_options.back) break;
+            if (PressBackAndConfirm()) {
+                exitCode = 1;
+                std::cerr << "brivane: the back key did not lead to \"Confirm\"\n";
+                break;
+            }
+        }
+        next += frame;
+        const auto now = Clock::now();
+        if (next < now) next = now;  // a slow frame is not made up for
+        std::this_thread::sleep_until(next);
+    }
+    if (std::string why; m_options.screenshot && !m_renderer->SaveScreenshot(*m_options.screenshot, &why)) {
+        std::cerr << "brivane: cannot write the screenshot " << *m_options.screenshot << ": " << why << '\n';
+        if (exitCode == 0) exitCode = 1;
+    }
+    SayGoodbye();
+    engine::Engine::Reset();
+    return exitCode;
+}
+
+// Closes the hub connection and gives its transport a moment to tell the service, as the
+// phone does when the app quits; the service then need not wait for a peer that is gone.
+void AppRunner::SayGoodbye() {
+    ServerManager* server = ServerManager::Instance;
+    if (!server) return;
+    const auto state = server->ConnectionState();
+    if (state == engine::ConnectionStates::Initial || state == engine::ConnectionStates::Closed) return;
+    server->Disconnect([] {});
+    engine::Engine::PumpUntil([] { return false; }, 0.25);
+}
+
+void AppRunner::Present() {
+    if (m_window) {
+        m_window->Present(m_renderer->frame());
+        return;
+    }
+    std::string screen = engine::UIDump::DumpScreen();
+    if (screen == m_lastScreen) return;
+    m_lastScreen = std::move(screen);
+    std::cout << "--- " << engine::Time::frameCount() << " ---\n" << m_lastScreen << std::flush;
+}
+
+// Presses, keys and a close of the window; a headless run has no input.
+void AppRunner::PollInput() {
+    if (m_window) m_window->PollEvents();
+}
+
+bool AppRunner::PressBackAndConfirm() {
+    constexpr double kPatience = 3;  // seconds for the dialog to appear and take the click
+    const double now = engine::Time::unscaledTime();
+    if (m_backStep == 0) {
+        engine::Input::PressKey(engine::KeyCode::Escape);
+        m_backStep = 1;
+        m_backStarted = now;
+        return false;
+    }
+    if (m_backStep == 1) {
+        // The dialog slides in: the click lands once its button is where it is drawn.
+        if (engine::Button* confirm = VisibleButton("Confirm"))
+            if (engine::EventSystem::Click(confirm->gameObject())) m_backStep = 2;
+    }
+    return now - m_backStarted > kPatience;
+}

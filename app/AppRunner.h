@@ -1,0 +1,52 @@
+#pragma once
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "scenes/DeploymentSettings.h"
+
+namespace engine {
+class UIRenderer;
+class Window;
+}  // namespace engine
+
+// The frame loop of the app on the real clock: registers the scenes, loads "Splash" and runs
+// frames at 60 per second until the app quits, the run's time is up or a stop is asked for.
+// Each frame has one place where it is presented and input is polled: the desktop window
+// when a display is there and the run is not headless, else the screen dump (printed when it
+// changes). A screenshot is drawn without a window too.
+class AppRunner {
+public:
+    struct Options {
+        bool headless = false;
+        std::optional<double> quitAfter;
+        bool back = false;
+        bool verbose = false;
+        std::optional<std::string> screenshot;  // a PNG of the last frame, written at quit
+    };
+
+    AppRunner(DeploymentSettings settings, Options options);
+    ~AppRunner();
+
+    // The process exit code: the app's own when it quits, 0 when the time is up, 130 after a
+    // stop request, 1 when the back-key quit did not happen.
+    int Run(const std::atomic<bool>& stopRequested);
+
+    static constexpr double kFrameRate = 60;
+
+private:
+    void Present();
+    void PollInput();
+    // The quit-time sequence of --back; true once it has done what it can.
+    bool PressBackAndConfirm();
+    void SayGoodbye();
+
+    DeploymentSettings m_settings;
+    Options m_options;
+    std::string m_lastScreen;
+    int m_backStep = 0;
+    double m_backStarted = 0;
+    std::unique_ptr<engine::Window> m_window;
+    std::unique_ptr<engine::UIRenderer> m_renderer;  // with a window or a screenshot to take
+};

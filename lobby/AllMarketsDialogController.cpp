@@ -1,0 +1,49 @@
+#include "lobby/AllMarketsDialogController.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Button.h"
+#include "lobby/ItemMarket.h"
+#include "lobby/SubscribedMarketsDialogController.h"
+#include "startup/ApiController.h"
+
+void AllMarketsDialogController::OnEnable() {
+    ApiController::EventGetMarketList += {this, &AllMarketsDialogController::OnApiSuccessMarketList};
+    if (ApiController::Instance) ApiController::Instance->GetMarketList();
+    if (BtnBack) BtnBack->onClick.AddListener({this, &AllMarketsDialogController::OnBack});
+}
+
+void AllMarketsDialogController::OnDisable() {
+    ApiController::EventGetMarketList -= {this, &AllMarketsDialogController::OnApiSuccessMarketList};
+    if (BtnBack) BtnBack->onClick.RemoveAllListeners();
+}
+
+void AllMarketsDialogController::InitDialog() {
+    gameObject()->SetActive(true);
+}
+
+void AllMarketsDialogController::HideDialog() {
+    gameObject()->SetActive(false);
+}
+
+void AllMarketsDialogController::OnApiSuccessMarketList(const std::vector<MarketModel>& marketList) {
+    PopulateList(marketList);
+}
+
+void AllMarketsDialogController::PopulateList(const std::vector<MarketModel>& marketList) {
+    ClearList();
+    if (!ItemMarket) return;
+    for (const auto& market : marketList) {
+        list.emplace_back(ItemMarket->CreateRow(market)->gameObject());
+    }
+}
+
+void AllMarketsDialogController::ClearList() {
+    for (const auto& row : list)
+        if (row) engine::Object::Destroy(row.Get());
+    list.clear();
+}
+
+void AllMarketsDialogController::OnBack() {
+    if (SubscribedMarketsDialog) SubscribedMarketsDialog->InitDialog();
+    HideDialog();
+}

@@ -1,0 +1,39 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
+#include "startup/records/MarketModel.h"
+
+namespace engine {
+class Button;
+}  // namespace engine
+
+class ItemMarket;
+class SubscribedMarketsDialogController;
+
+// The catalogue: every market the service offers, followed or not, each switched on or off by
+// its row's toggle, which is sent to the service at once. Back returns to the board.
+class AllMarketsDialogController : public engine::Component {
+    ENGINE_COMPONENT(AllMarketsDialogController)
+
+public:
+    engine::Ref<::ItemMarket> ItemMarket;  // the row template: copied, never shown itself
+    engine::Ref<engine::Button> BtnBack;
+    engine::Ref<SubscribedMarketsDialogController> SubscribedMarketsDialog;
+    std::vector<engine::WeakRef<engine::GameObject>> list;
+
+    void InitDialog();
+    void HideDialog();
+    void OnApiSuccessMarketList(const std::vector<MarketModel>& marketList);
+    void PopulateList(const std::vector<MarketModel>& marketList);
+    void ClearList();
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void OnBack();
+};

@@ -1,0 +1,127 @@
+#include "lobby/LobbyController.h"
+
+#include "common/ExtensionLibrary.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/time/DateTime.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "lobby/MonthlyReportDialogController.h"
+#include "lobby/SubscribedMarketsDialogController.h"
+#include "net/ServerManager.h"
+#include "shell/ApplicationManager.h"
+#include "startup/ApiController.h"
+#include "startup/PreferenceManager.h"
+
+namespace {
+void LogRed(const std::string& text) {
+    engine::Log::Info(ExtensionLibrary::ToCustomFormatString(text, ExtensionLibrary::CustomColors::RED,
+                                                             ExtensionLibrary::CustomTextSize::TEN));
+}
+}  // namespace
+
+void LobbyController::OnEnable() {
+    if (ApplicationManager::Instance) ApplicationManager::Instance->HideLoader();
+    SignalRConnection::ReconnectedToServer += {this, &LobbyController::OnReconnectedToServer};
+    // A phone app is expected to check its hub again when it comes back to the foreground.
+    ApplicationManager::OnApplicationForground += {this, &LobbyController::OnApplicationForground};
+    SubscribePushMessaging();
+    SetProfile();
+    if (SubscribedMarketsDialog) SubscribedMarketsDialog->InitDialog();
+    if (BtnMonthlyReport) BtnMonthlyReport->onClick.AddListener({this, &LobbyController::OpenMonthlyReport});
+}
+
+void LobbyController::Update() {
+    if (TxtClock) TxtClock->text = engine::DateTime::Now().ToString(kClockFormat);
+}
+
+void LobbyController::OnDisable() {
+    SignalRConnection::ReconnectedToServer -= {this, &LobbyController::OnReconnectedToServer};
+    ApplicationManager::OnApplicationForground -= {this, &LobbyController::OnApplicationForground};
+    if (BtnMonthlyReport) BtnMonthlyReport->onClick.RemoveAllListeners();
+}
+
+// The push subscriptions outlive deactivation, so a token that arrives meanwhile is still
+// forwarded; they end with the lobby.
+void LobbyController::OnDestroy() {
+    UnsubscribePushMessaging();
+}
+
+void LobbyController::InitDialog() {
+    gameObject()->SetActive(true);
+}
+
+void LobbyController::HideDialog() {
+    gameObject()->SetActive(false);
+}
+
+void LobbyController::SetProfile() {
+    userProfile = PreferenceManager::GetUserProfile();
+}
+
+void LobbyController::OnTokenReceived(engine::PushMessaging::Sender,
+                                      const engine::TokenReceivedEventArgs& token) {
+    engine::Log::Info("Received Registration Token: " + token.Token);
+    if (ExtensionLibrary::IsNullOrEmpty(token.Token)) return;
+    if (ApiController::Instance) ApiController::Instance->UpdateDeviceInfo(token.Token);
+}
+
+void LobbyController::OnPushNotificationReceived(engine::PushMessaging::Sender,
+                                                 const engine::MessageReceivedEventArgs& e) {
+    engine::Log::Info("Received a new message from: " + e.Message.From);
+}
+
+void LobbyController::OnApplicationForground() {
+    ServerManager* server = ServerManager::Instance;
+    const auto state = server ? server->ConnectionState() : engine::ConnectionStates::Closed;
+    LogRed(engine::DateTime::Now().ToString() +
+           "::::OnApplicationForground:::Connection State::::" + engine::ToString(state));
+    ApplicationManager* manager = ApplicationManager::Instance;
+    if (manager) manager->ShowLoader("");
+    if (!server || state == engine::ConnectionStates::Connected) {
+        if (manager) manager->HideLoader();
+        return;
+    }
+    engine::WeakRef<LobbyController> self(this);
+    server->Disconnect([self] {
+        ServerManager* server = ServerManager::Instance;
+        if (!server) return;
+        server->Connect(
+            [self] {
+                if (self) self->OnReconnectedToServer();
+            },
+            [](const std::string&) {
+                LogRed(engine::DateTime::Now().ToString() + "::LobbyController::Failed to connect server");
+            });
+    });
+}
+
+void LobbyController::OnReconnectedToServer() {
+    if (ApplicationManager::Instance) ApplicationManager::Instance->ShowLoader("");
+    ServerManager* server = ServerManager::Instance;
+    if (!server) return;
+    const auto profile = PreferenceManager::GetUserProfile();
+    server->ConnectUser(
+        profile ? profile->UserId.value_or("") : "",
+        [] {
+            if (ApplicationManager::Instance) ApplicationManager::Instance->HideLoader();
+        },
+        [] { engine::Log::Info("Failed to connect user!"); });
+}
+
+void LobbyController::OpenMonthlyReport() {
+    if (MonthlyReportDialog) MonthlyReportDialog->InitDialog();
+}
+
+// Adding removes an earlier subscription first: the lobby may become active many times, and a
+// token must reach the service once per notification, not once per activation.
+void LobbyController::SubscribePushMessaging() {
+    UnsubscribePushMessaging();
+    engine::PushMessaging::TokenReceived += {this, &LobbyController::OnTokenReceived};
+    engine::PushMessaging::MessageReceived += {this, &LobbyController::OnPushNotificationReceived};
+}
+
+void LobbyController::UnsubscribePushMessaging() {
+    engine::PushMessaging::TokenReceived -= {this, &LobbyController::OnTokenReceived};
+    engine::PushMessaging::MessageReceived -= {this, &LobbyController::OnPushNotificationReceived};
+}

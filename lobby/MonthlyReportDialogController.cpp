@@ -1,0 +1,174 @@
+#include "lobby/MonthlyReportDialogController.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/Text.h"
+#include "lobby/ItemMarketResult.h"
+#include "startup/ApiController.h"
+
+namespace {
+// Half-years, the second from July on.
+bool IsSecondHalf(const engine::DateTime& date) {
+    return date.Month() > 6;
+}
+}  // namespace
+
+void MonthlyReportDialogController::OnEnable() {
+    dt = engine::DateTime::Now();
+    currentYear = std::to_string(dt.Year());
+    InitDropDownMonths();
+    InitDropDownYears();
+    const MonthModel& half = monthList[IsSecondHalf(dt) ? 1 : 0];
+    startMonth = std::to_string(half.StartMonth);
+    endMonth = std::to_string(half.EndMonth);
+
+    ApiController::EventGetMarketNameList += {this, &MonthlyReportDialogController::OnApiSuccessMarketList};
+    if (ApiController::Instance) ApiController::Instance->GetMarketNameList();
+
+    if (DropdownYears)
+        DropdownYears->onValueChanged.AddListener({this, &MonthlyReportDialogController::OnYearChanged});
+    if (DropdownMonths)
+        DropdownMonths->onValueChanged.AddListener({this, &MonthlyReportDialogController::OnHalfYearChanged});
+    if (DropdownGames)
+        DropdownGames->onValueChanged.AddListener({this, &MonthlyReportDialogController::OnMarketChanged});
+    if (BtnShowResults)
+        BtnShowResults->onClick.AddListener({this, &MonthlyReportDialogController::RequestGrid});
+    if (BtnBack) BtnBack->onClick.AddListener({this, &MonthlyReportDialogController::HideDialog});
+}
+
+void MonthlyReportDialogController::OnDisable() {
+    ApiController::EventGetMarketNameList -= {this, &MonthlyReportDialogController::OnApiSuccessMarketList};
+    if (DropdownYears) DropdownYears->onValueChanged.RemoveAllListeners();
+    if (DropdownMonths) DropdownMonths->onValueChanged.RemoveAllListeners();
+    if (DropdownGames) DropdownGames->onValueChanged.RemoveAllListeners();
+    if (BtnShowResults) BtnShowResults->onClick.RemoveAllListeners();
+    if (BtnBack) BtnBack->onClick.RemoveAllListeners();
+}
+
+void MonthlyReportDialogController::InitDialog() {
+    gameObject()->SetActive(true);
+}
+
+void MonthlyReportDialogController::HideDialog() {
+    gameObject()->SetActive(false);
+}
+
+void MonthlyReportDialogController::InitDropDownMonths() {
+    monthList = {MonthModel("Jan-June", 1, 6), MonthModel("July-Dec", 7, 12)};
+    if (!DropdownMonths) return;
+    DropdownMonths->ClearOptions();
+    std::vector<std::string> labels;
+    for (const auto& range : monthList) labels.push_back(range.MonthRange.value_or(""));
+    DropdownMonths->AddOptions(labels);
+    DropdownMonths->RefreshShownValue();
+    DropdownMonths->SetValueWithoutNotify(IsSecondHalf(dt) ? 1 : 0);
+}
+
+void MonthlyReportDialogController::InitDropDownYears() {
+    if (!DropdownYears) return;
+    std::vector<std::string> years;
+    for (int year = std::stoi(currentYear); year >= kFirstYear; --year) years.push_back(std::to_string(year));
+    DropdownYears->ClearOptions();
+    DropdownYears->AddOptions(years);
+    DropdownYears->RefreshShownValue();
+    DropdownYears->SetValueWithoutNotify(0);
+}
+
+void MonthlyReportDialogController::OnApiSuccessMarketList(const std::vector<MarketModel>& marketList) {
+    this->marketList = marketList;
+    InitDropDownGames(this->marketList);
+}
+
+void MonthlyReportDialogController::InitDropDownGames(const std::vector<MarketModel>& marketList) {
+    if (!DropdownGames) return;
+    std::vector<std::string> names;
+    for (const auto& market : marketList) names.push_back(market.MarketName.value_or(""));
+    DropdownGames->ClearOptions();
+    DropdownGames->AddOptions(names);
+    DropdownGames->RefreshShownValue();
+    if (marketList.empty()) {
+        ShowNoMarket();
+        return;
+    }
+    DropdownGames->SetValueWithoutNotify(0);
+    marketId = marketList.front().MarketId.value_or("");
+    RequestGrid();
+}
+
+void MonthlyReportDialogController::OnApiSuccessMarketMonthResult(const GamesModel& gamesModel) {
+    if (TxtMarketName) TxtMarketName->text = gamesModel.Game.value_or("");
+    PopulateData(gamesModel.MarketResult);
+}
+
+void MonthlyReportDialogController::PopulateData(const std::vector<MarketResultModel>& marketResultList) {
+    ClearColumnList();
+    if (marketResultList.empty()) return;
+    const MarketResultModel& titles = marketResultList.front();
+    if (ItemMarketResultHeader) {
+        const std::optional<std::string>* cells[] = {&titles.Date,   &titles.MOne,  &titles.MTwo,
+                                                     &titles.MThree, &titles.MFour, &titles.MFive,
+                                                     &titles.MSix};
+        engine::Transform* header = ItemMarketResultHeader->transform();
+        for (int i = 0; i < 7; ++i) {
+            engine::Transform* child = header->GetChild(i);
+            if (auto* label = child ? child->GetComponent<engine::Text>() : nullptr)
+                label->text = cells[i]->value_or("");
+        }
+    }
+    if (!ItemMarketResult) return;
+    for (size_t i = 1; i < marketResultList.size(); ++i) {
+        ::ItemMarketResult* row =
+            engine::Object::Instantiate(ItemMarketResult.Get(), ItemMarketResult->transform()->parent());
+        row->gameObject()->SetActive(true);
+        row->SetData(marketResultList[i]);
+        columnList.emplace_back(row->gameObject());
+    }
+}
+
+void MonthlyReportDialogController::ClearColumnList() {
+    for (const auto& row : columnList)
+        if (row) engine::Object::Destroy(row.Get());
+    columnList.clear();
+}
+
+void MonthlyReportDialogController::RequestGrid() {
+    // Without a market there is nothing the service could answer.
+    if (marketId.empty() || !ApiController::Instance) return;
+    ApiController::Instance->MarketMonthResult(
+        startMonth, endMonth, currentYear, marketId,
+        [self = engine::WeakRef<MonthlyReportDialogController>(this)](const GamesModel& gamesModel) {
+            if (self) self->OnApiSuccessMarketMonthResult(gamesModel);
+        });
+}
+
+void MonthlyReportDialogController::OnYearChanged(int index) {
+    if (!DropdownYears || index < 0 || index >= static_cast<int>(DropdownYears->options.size())) return;
+    currentYear = DropdownYears->options[index].text;
+    RequestGrid();
+}
+
+void MonthlyReportDialogController::OnHalfYearChanged(int index) {
+    if (index < 0 || index >= static_cast<int>(monthList.size())) return;
+    startMonth = std::to_string(monthList[index].StartMonth);
+    endMonth = std::to_string(monthList[index].EndMonth);
+    RequestGrid();
+}
+
+void MonthlyReportDialogController::OnMarketChanged(int index) {
+    if (index < 0 || index >= static_cast<int>(marketList.size())) return;
+    marketId = marketList[index].MarketId.value_or("");
+    RequestGrid();
+}
+
+// A reply without markets leaves nothing to pick: the report shows no market and an empty
+// grid, and nothing is requested until markets arrive.
+void MonthlyReportDialogController::ShowNoMarket() {
+    marketId.clear();
+    if (TxtMarketName) TxtMarketName->text.clear();
+    ClearColumnList();
+    if (!ItemMarketResultHeader) return;
+    engine::Transform* header = ItemMarketResultHeader->transform();
+    for (int i = 0; i < header->childCount(); ++i)
+        if (auto* label = header->GetChild(i)->GetComponent<engine::Text>()) label->text.clear();
+}

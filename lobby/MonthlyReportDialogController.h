@@ -1,0 +1,69 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Ref.h"
+#include "engine/time/DateTime.h"
+#include "startup/records/GamesModel.h"
+#include "startup/records/MarketModel.h"
+#include "startup/records/MonthModel.h"
+
+namespace engine {
+class Button;
+class Dropdown;
+class Text;
+}  // namespace engine
+
+class ItemMarketResult;
+
+// The monthly report: one market's results over half a year, a row per day and a column per
+// month. Year, half-year and market are picked from three lists; each change the user makes
+// fetches the grid once, with all four current choices. The dialog's own selections (on
+// opening and when the market names arrive) notify nobody.
+class MonthlyReportDialogController : public engine::Component {
+    ENGINE_COMPONENT(MonthlyReportDialogController)
+
+public:
+    static constexpr int kFirstYear = 2020;
+
+    engine::Ref<engine::Button> BtnBack;
+    engine::Ref<engine::Text> TxtMarketName;
+    engine::Ref<engine::Dropdown> DropdownYears;
+    engine::Ref<engine::Dropdown> DropdownMonths;
+    engine::Ref<engine::Dropdown> DropdownGames;
+    engine::Ref<engine::Button> BtnShowResults;
+    engine::Ref<::ItemMarketResult> ItemMarketResult;        // the row template
+    engine::Ref<engine::GameObject> ItemMarketResultHeader;  // seven title labels, children 0 to 6
+
+    engine::DateTime dt;
+    std::string currentYear;
+    std::string startMonth;
+    std::string endMonth;
+    std::string marketId;
+    std::vector<MonthModel> monthList;
+    std::vector<MarketModel> marketList;
+    std::vector<engine::WeakRef<engine::GameObject>> columnList;
+
+    void InitDialog();
+    void HideDialog();
+    void InitDropDownMonths();
+    void InitDropDownYears();
+    void OnApiSuccessMarketList(const std::vector<MarketModel>& marketList);
+    void InitDropDownGames(const std::vector<MarketModel>& marketList);
+    void OnApiSuccessMarketMonthResult(const GamesModel& gamesModel);
+    void PopulateData(const std::vector<MarketResultModel>& marketResultList);
+    void ClearColumnList();
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    void RequestGrid();
+    void OnYearChanged(int index);
+    void OnHalfYearChanged(int index);
+    void OnMarketChanged(int index);
+    void ShowNoMarket();
+};

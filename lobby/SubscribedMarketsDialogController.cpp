@@ -1,0 +1,95 @@
+#include "lobby/SubscribedMarketsDialogController.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/device/Application.h"
+#include "engine/device/File.h"
+#include "engine/device/NativeShare.h"
+#include "engine/image/Resources.h"
+#include "engine/image/Texture2D.h"
+#include "engine/ui/Button.h"
+#include "lobby/AllMarketsDialogController.h"
+#include "lobby/ItemMarket.h"
+#include "shell/ApplicationManager.h"
+#include "startup/ApiController.h"
+
+void SubscribedMarketsDialogController::OnEnable() {
+    ApiController::EventGetMarketList += {this, &SubscribedMarketsDialogController::OnApiSuccessMarketList};
+    ApiController::EventMarketSubscribed +=
+        {this, &SubscribedMarketsDialogController::OnApiSuccessMarketSubscribe};
+    if (ApiController::Instance) ApiController::Instance->GetMarketList();
+    if (BtnAddMarket)
+        BtnAddMarket->onClick.AddListener({this, &SubscribedMarketsDialogController::OpenCatalogue});
+    if (BtnAddMoreMarket)
+        BtnAddMoreMarket->onClick.AddListener({this, &SubscribedMarketsDialogController::OpenCatalogue});
+    if (BtnShare) BtnShare->onClick.AddListener({this, &SubscribedMarketsDialogController::Share});
+}
+
+void SubscribedMarketsDialogController::OnDisable() {
+    ApiController::EventGetMarketList -= {this, &SubscribedMarketsDialogController::OnApiSuccessMarketList};
+    ApiController::EventMarketSubscribed -=
+        {this, &SubscribedMarketsDialogController::OnApiSuccessMarketSubscribe};
+    if (BtnAddMarket) BtnAddMarket->onClick.RemoveAllListeners();
+    if (BtnAddMoreMarket) BtnAddMoreMarket->onClick.RemoveAllListeners();
+    if (BtnShare) BtnShare->onClick.RemoveAllListeners();
+}
+
+void SubscribedMarketsDialogController::InitDialog() {
+    gameObject()->SetActive(true);
+}
+
+void SubscribedMarketsDialogController::HideDialog() {
+    gameObject()->SetActive(false);
+}
+
+void SubscribedMarketsDialogController::OnApiSuccessMarketList(const std::vector<MarketModel>& marketList) {
+    std::vector<MarketModel> followed;
+    for (const auto& market : marketList)
+        if (market.IsSubscribe) followed.push_back(market);
+    PopulateList(followed);
+}
+
+void SubscribedMarketsDialogController::OnApiSuccessMarketSubscribe(
+    const std::vector<MarketModel>& marketList) {
+    OnApiSuccessMarketList(marketList);
+}
+
+void SubscribedMarketsDialogController::PopulateList(const std::vector<MarketModel>& marketList) {
+    ClearList();
+    if (BtnAddMarket) BtnAddMarket->gameObject()->SetActive(marketList.empty());
+    if (BtnAddMoreMarket) BtnAddMoreMarket->gameObject()->SetActive(!marketList.empty());
+    if (!ItemMarket) return;
+    for (const auto& market : marketList) {
+        list.emplace_back(ItemMarket->CreateRow(market)->gameObject());
+    }
+}
+
+void SubscribedMarketsDialogController::ClearList() {
+    for (const auto& row : list)
+        if (row) engine::Object::Destroy(row.Get());
+    list.clear();
+}
+
+void SubscribedMarketsDialogController::Share() {
+    if (!ApplicationManager::GetInternetStatus()) {
+        if (ApplicationManager::Instance) ApplicationManager::Instance->ShowToast(kNoInternet, true);
+        return;
+    }
+    auto icon = engine::Resources::Load<engine::Texture2D>(kShareIcon);
+    const auto png = icon ? icon->EncodeToPNG() : std::vector<uint8_t>{};
+    const std::string path = engine::Path::Combine(engine::Application::temporaryCachePath(), kShareFileName);
+    std::string error;
+    if (png.empty() || !engine::File::WriteAllBytes(path, png, &error)) {
+        engine::Log::Warning("Share::::the invitation picture could not be written " + error);
+        return;
+    }
+    engine::NativeShare().AddFile(path).SetSubject(kShareSubject).SetText(ShareText()).Share();
+}
+
+std::string SubscribedMarketsDialogController::ShareText() {
+    return "Get Access to instant results\n Link: " + StoreLink;
+}
+
+void SubscribedMarketsDialogController::OpenCatalogue() {
+    if (AllMarketsDialog) AllMarketsDialog->InitDialog();
+}

@@ -1,0 +1,24 @@
+#include "scenes/DeploymentSettings.h"
+
+#include "engine/device/Application.h"
+#include "net/wire/Json.h"
+
+wire::Result<DeploymentSettings> DeploymentSettings::FromJson(std::string_view json) {
+    return wire::Deserialize<DeploymentSettings>(json);
+}
+
+std::string DeploymentSettings::Check() const {
+    if (serverAddress.empty()) return "serverAddress is not set";
+    if (BaseURL.empty()) return "BaseURL is not set";
+    for (const auto* key : {&API, &GameServer}) {
+        const size_t n = key->size();
+        if (n != 16 && n != 24 && n != 32)
+            return std::string(key == &API ? "API" : "GameServer") + " must be a key of 16, 24 or 32 bytes";
+    }
+    return {};
+}
+
+std::string DeploymentSettings::ShareLink() const {
+    if (!StoreLink.empty() || StoreWebAddress.empty()) return StoreLink;
+    return StoreWebAddress + "/store/apps/details?id=" + engine::Application::identifier();
+}

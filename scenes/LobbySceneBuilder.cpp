@@ -1,0 +1,207 @@
+#include "scenes/LobbySceneBuilder.h"
+
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Dropdown.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/Toggle.h"
+#include "lobby/AllMarketsDialogController.h"
+#include "lobby/ItemMarket.h"
+#include "lobby/ItemMarketResult.h"
+#include "lobby/LobbyController.h"
+#include "lobby/LobbySceneManager.h"
+#include "lobby/MonthlyReportDialogController.h"
+#include "lobby/SubscribedMarketsDialogController.h"
+#include "scenes/UiKit.h"
+#include "scenes/VerticalLayoutGroup.h"
+
+using engine::Color;
+using engine::GameObject;
+using engine::TextAnchor;
+using UiKit::Anchored;
+
+namespace {
+
+constexpr float kHeaderHeight = 220;
+constexpr float kRowHeight = 150;
+constexpr float kRowSpacing = 6;
+constexpr float kGridRowHeight = 52;
+
+engine::Transform* RowList(const std::string& name, engine::Transform* parent,
+                           const UiKit::Placement& placement, float spacing) {
+    GameObject* list = UiKit::Place(name, parent, placement);
+    list->AddComponent<VerticalLayoutGroup>(0.0f, 24.0f, spacing);
+    return list->transform();
+}
+
+// A back button and a title across the top of a full-screen dialog.
+engine::Button* DialogHeader(engine::Transform* dialog, const std::string& title) {
+    engine::Transform* header =
+        UiKit::Panel("Header", dialog, UiKit::TopBand(0, 180), UiKit::kPanel)->transform();
+    UiKit::Label("Title", header, UiKit::kStretch, title, 52, UiKit::kAccent, TextAnchor::MiddleCenter, true);
+    return UiKit::Button("BtnBack", header, Anchored({0, 0.5f}, {24, 0}, {200, 110}), "Back", UiKit::kMuted);
+}
+
+SubscribedMarketsDialogController* BuildBoard(engine::Transform* parent) {
+    GameObject* board = UiKit::Place("SubscribedMarkets", parent, UiKit::Between(kHeaderHeight, 0));
+    // The lobby opens the board when it becomes active.
+    board->SetActive(false);
+    auto* controller = board->AddComponent<SubscribedMarketsDialogController>();
+    engine::Transform* b = board->transform();
+
+    UiKit::Label("Title", b, {{0, 1}, {1, 1}, {0, 1}, {40, -10}, {-300, 100}}, "My Markets", 44,
+                 Color::white(), TextAnchor::MiddleLeft, true);
+    controller->BtnShare =
+        UiKit::Button("BtnShare", b, Anchored({1, 1}, {-24, -18}, {220, 84}), "Share", UiKit::kAccent);
+
+    engine::Transform* list = RowList("List", b, UiKit::Between(110, 140), kRowSpacing);
+    controller->ItemMarket = LobbySceneBuilder::BuildMarketRow(list);
+
+    controller->BtnAddMarket = UiKit::Button("BtnAddMarket", b, Anchored({0.5f, 0.5f}, {0, 120}, {640, 180}),
+                                             "+ Add Market", UiKit::kAccent, 52);
+    controller->BtnAddMarket->gameObject()->SetActive(false);
+    controller->BtnAddMoreMarket =
+        UiKit::Button("BtnAddMoreMarket", b, {{0, 0}, {1, 0}, {0.5f, 0}, {0, 20}, {-48, 100}},
+                      "+ Add More Markets", UiKit::kAccent, 44);
+    controller->BtnAddMoreMarket->gameObject()->SetActive(false);
+    return controller;
+}
+
+AllMarketsDialogController* BuildCatalogue(engine::Transform* parent) {
+    GameObject* dialog =
+        UiKit::Panel("AllMarkets", parent, UiKit::kStretch, UiKit::kBackground)->gameObject();
+    dialog->SetActive(false);
+    auto* controller = dialog->AddComponent<AllMarketsDialogController>();
+    controller->BtnBack = DialogHeader(dialog->transform(), "All Markets");
+    engine::Transform* list = RowList("List", dialog->transform(), UiKit::Between(200, 0), kRowSpacing);
+    controller->ItemMarket = LobbySceneBuilder::BuildMarketRow(list);
+    return controller;
+}
+
+// Seven cells across a grid row: the day, then the six months of the half-year.
+void GridCells(engine::Transform* row, const char* const names[7], Color color, bool bold) {
+    constexpr float kDayWidth = 0.16f;
+    constexpr float kMonthWidth = (1 - kDayWidth) / 6;
+    for (int i = 0; i < 7; ++i) {
+        const float left = i == 0 ? 0 : kDayWidth + (i - 1) * kMonthWidth;
+        const float right = i == 0 ? kDayWidth : left + kMonthWidth;
+        UiKit::Label(names[i], row, {{left, 0}, {right, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, "", 34, color,
+                     TextAnchor::MiddleCenter, bold);
+    }
+}
+
+MonthlyReportDialogController* BuildReport(engine::Transform* parent) {
+    GameObject* dialog =
+        UiKit::Panel("MonthlyReport", parent, UiKit::kStretch, UiKit::kBackground)->gameObject();
+    dialog->SetActive(false);
+    auto* controller = dialog->AddComponent<MonthlyReportDialogController>();
+    engine::Transform* d = dialog->transform();
+    controller->BtnBack = DialogHeader(d, "Monthly Report");
+
+    controller->DropdownYears = UiKit::Dropdown("DropdownYears", d, Anchored({0, 1}, {24, -200}, {260, 110}));
+    controller->DropdownMonths =
+        UiKit::Dropdown("DropdownMonths", d, Anchored({0, 1}, {304, -200}, {300, 110}));
+    controller->DropdownGames =
+        UiKit::Dropdown("DropdownGames", d, Anchored({1, 1}, {-24, -200}, {428, 110}));
+    controller->BtnShowResults = UiKit::Button(
+        "BtnShowResults", d, Anchored({0.5f, 1}, {0, -330}, {480, 100}), "Show Results", UiKit::kAccent);
+    controller->TxtMarketName = UiKit::Label("TxtMarketName", d, Anchored({0.5f, 1}, {0, -450}, {1000, 80}),
+                                             "", 48, UiKit::kAccent, TextAnchor::MiddleCenter, true);
+
+    engine::Transform* grid = RowList("Grid", d, UiKit::Between(540, 10), 2);
+    static const char* const kHeaderCells[7] = {"TxtDay",   "TxtMOne",  "TxtMTwo", "TxtMThree",
+                                                "TxtMFour", "TxtMFive", "TxtMSix"};
+    GameObject* header =
+        UiKit::Panel("ItemMarketResultHeader", grid, UiKit::TopBand(0, kGridRowHeight), UiKit::kPanel, false)
+            ->gameObject();
+    GridCells(header->transform(), kHeaderCells, UiKit::kAccent, true);
+    controller->ItemMarketResultHeader = header;
+
+    GameObject* row =
+        UiKit::Panel("ItemMarketResult", grid, UiKit::TopBand(0, kGridRowHeight), UiKit::kRow, false)
+            ->gameObject();
+    row->SetActive(false);  // the template: only its copies show
+    GridCells(row->transform(), kHeaderCells, Color::white(), false);
+    auto* item = row->AddComponent<ItemMarketResult>();
+    engine::Transform* r = row->transform();
+    item->TxtDay = r->GetChild(0)->GetComponent<engine::Text>();
+    item->TxtMOne = r->GetChild(1)->GetComponent<engine::Text>();
+    item->TxtMTwo = r->GetChild(2)->GetComponent<engine::Text>();
+    item->TxtMThree = r->GetChild(3)->GetComponent<engine::Text>();
+    item->TxtMFour = r->GetChild(4)->GetComponent<engine::Text>();
+    item->TxtMFive = r->GetChild(5)->GetComponent<engine::Text>();
+    item->TxtMSix = r->GetChild(6)->GetComponent<engine::Text>();
+    controller->ItemMarketResult = item;
+    return controller;
+}
+
+}  // namespace
+
+ItemMarket* LobbySceneBuilder::BuildMarketRow(engine::Transform* parent) {
+    auto* background = UiKit::Panel("ItemMarket", parent, UiKit::TopBand(0, kRowHeight), UiKit::kRow);
+    GameObject* row = background->gameObject();
+    row->SetActive(false);  // the template: only its copies show
+    engine::Transform* r = row->transform();
+
+    // Child 0 is the colour badge; today's result sits on it, large.
+    UiKit::Panel("Badge", r, Anchored({0, 0.5f}, {20, 0}, {200, 118}), Color::white(), false);
+    auto* item = row->AddComponent<ItemMarket>();
+    item->TxtResultToday = UiKit::Label("TxtResultToday", r, Anchored({0, 0.5f}, {20, 0}, {200, 118}), "-",
+                                        80, Color::white(), TextAnchor::MiddleCenter, true);
+    item->TxtMarketName = UiKit::Label("TxtMarketName", r, Anchored({0, 0.5f}, {250, 0}, {390, 136}), "", 40,
+                                       Color::white(), TextAnchor::MiddleLeft, true);
+    item->TxtResultPre = UiKit::Label("TxtResultPre", r, Anchored({0, 0.5f}, {650, 30}, {240, 60}), "", 32,
+                                      UiKit::kMuted, TextAnchor::MiddleLeft);
+    item->TxtTime = UiKit::Label("TxtTime", r, Anchored({0, 0.5f}, {650, -30}, {240, 60}), "", 32,
+                                 UiKit::kMuted, TextAnchor::MiddleLeft);
+
+    // The switch: a track with a knob, which the toggle shows only while it is on.
+    engine::Transform* track =
+        UiKit::Panel("Switch", r, Anchored({1, 0.5f}, {-20, 0}, {120, 64}), UiKit::kSwitchOff, false)
+            ->transform();
+    auto* knob = UiKit::Panel("Knob", track, Anchored({1, 0.5f}, {-6, 0}, {52, 52}), UiKit::kSwitchOn, false);
+    auto* toggle = row->AddComponent<engine::Toggle>();
+    toggle->targetGraphic = background;
+    toggle->graphic = knob;
+    return item;
+}
+
+LobbySceneBuilder::Screens LobbySceneBuilder::Build(engine::Transform* parent) {
+    engine::BuildScope scope;
+    Screens screens;
+    GameObject* lobby = UiKit::Panel("Lobby", parent, UiKit::kStretch, UiKit::kBackground)->gameObject();
+    engine::Transform* l = lobby->transform();
+
+    engine::Transform* header =
+        UiKit::Panel("Header", l, UiKit::TopBand(0, kHeaderHeight), UiKit::kPanel)->transform();
+    UiKit::Label("Title", header, Anchored({0, 1}, {40, -24}, {640, 90}), "Brivane Results", 56,
+                 UiKit::kAccent, TextAnchor::MiddleLeft, true);
+    auto* clock = UiKit::Label("TxtClock", header, Anchored({0, 0}, {40, 24}, {640, 70}), "", 38,
+                               UiKit::kMuted, TextAnchor::MiddleLeft);
+    auto* reportButton = UiKit::Button("BtnMonthlyReport", header, Anchored({1, 0.5f}, {-24, 0}, {330, 120}),
+                                       "Monthly\nReport", UiKit::kAccent, 40);
+
+    screens.board = BuildBoard(l);
+    screens.catalogue = BuildCatalogue(parent);
+    screens.report = BuildReport(parent);
+    screens.board->AllMarketsDialog = screens.catalogue;
+    screens.catalogue->SubscribedMarketsDialog = screens.board;
+
+    screens.lobby = lobby->AddComponent<LobbyController>();
+    screens.lobby->TxtClock = clock;
+    screens.lobby->BtnMonthlyReport = reportButton;
+    screens.lobby->MonthlyReportDialog = screens.report;
+    screens.lobby->SubscribedMarketsDialog = screens.board;
+    return screens;
+}
+
+LobbySceneBuilder::Screens LobbySceneBuilder::BuildScene() {
+    engine::BuildScope scope;
+    GameObject::Create("LobbySceneManager")->AddComponent<LobbySceneManager>();
+    GameObject* canvas = UiKit::Canvas("Canvas");
+    return Build(canvas->transform());
+}

@@ -1,0 +1,39 @@
+#include "scenes/Scenes.h"
+
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/SceneManager.h"
+#include "engine/device/Screen.h"
+#include "engine/ui/Canvas.h"
+#include "lobby/SubscribedMarketsDialogController.h"
+#include "scenes/DeploymentSettings.h"
+#include "scenes/LobbySceneBuilder.h"
+#include "scenes/LongLivedObjectsBuilder.h"
+#include "scenes/SplashSceneBuilder.h"
+#include "scenes/UiKit.h"
+#include "shell/ApplicationManager.h"
+#include "startup/DeviceManager.h"
+#include "startup/SplashController.h"
+#include "startup/records/Api.h"
+#include "startup/records/Scene.h"
+
+void Scenes::Register(const DeploymentSettings& settings) {
+    engine::Canvas::SetScreenSource([] {
+        return engine::Canvas::ScreenInfo{static_cast<float>(engine::Screen::width()),
+                                          static_cast<float>(engine::Screen::height()), 0};
+    });
+    ApplicationManager::SetProbeURL(settings.ProbeURL);
+    DeviceManager::SetIpEchoURL(settings.IpEchoURL);
+    SplashController::StoreWebAddress = settings.StoreWebAddress;
+    SplashController::GuestOtp = settings.GuestOtp;
+    SubscribedMarketsDialogController::StoreLink = settings.ShareLink();
+    Api::SetBaseUrl((settings.IsAllowHttp ? "http://" : "") + settings.serverAddress);
+
+    engine::SceneManager::RegisterScene(std::string(Scene::Splash), [settings] {
+        engine::BuildScope scope;
+        LongLivedObjectsBuilder::Build(settings);
+        SplashSceneBuilder::Build(UiKit::Canvas("Canvas")->transform());
+    });
+    engine::SceneManager::RegisterScene(std::string(Scene::Lobby), [] { LobbySceneBuilder::BuildScene(); });
+}

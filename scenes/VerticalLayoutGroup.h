@@ -1,0 +1,35 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+
+// Stacks the active children of its object from the top down, each across the full width
+// less the side padding and at its own height. It lays out once a frame after the routines
+// and timers have run, as a layout pass does before drawing: rows added by a reply are in
+// place by the end of the frame that brought it.
+class VerticalLayoutGroup : public engine::Component {
+    ENGINE_COMPONENT(VerticalLayoutGroup)
+
+public:
+    VerticalLayoutGroup() = default;
+    VerticalLayoutGroup(float top, float side, float spacing)
+        : paddingTop(top), paddingSide(side), spacing(spacing) {}
+    // A copy lays out on its own once it is enabled.
+    VerticalLayoutGroup(const VerticalLayoutGroup& other)
+        : Component(other),
+          paddingTop(other.paddingTop),
+          paddingSide(other.paddingSide),
+          spacing(other.spacing) {}
+
+    float paddingTop = 0;
+    float paddingSide = 0;
+    float spacing = 0;
+
+    void SetLayout();
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    engine::Engine::HookId m_layoutPass = 0;
+};

@@ -1,0 +1,135 @@
+// The brivane executable as a user runs it.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/device/File.h"
+#include "service/Service.h"
+#include "tests/engine/device/TempDataFolder.h"
+
+extern char** environ;
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out;
+};
+
+// Starts the executable with `args`; reads its output until it ends, calling `onOutput` with
+// what it has printed so far after each read.
+Outcome Brivane(std::vector<std::string> args,
+                const std::function<void(pid_t, const std::string&)>& onOutput = {}) {
+    args.insert(args.begin(), BRIVANE_EXECUTABLE);
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    Outcome run;
+    if (spawned != 0) {
+        close(pipeFds[0]);
+        return run;
+    }
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) {
+        run.out.append(buffer, static_cast<size_t>(n));
+        if (onOutput) onOutput(pid, run.out);
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
+class BrivaneProcess : public testing::Test {
+protected:
+    engine::TempDataFolder folder;
+};
+
+TEST_F(BrivaneProcess, AHeadlessRunFromAFreshDataFolderPrintsTheBoardAndExitsCleanly) {
+    const Outcome run = Brivane({"--headless", "--quit-after", "5", "--data", folder.data()});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.out.find("TxtAppVersion text=\"ver: 1.0\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Title text=\"My Markets\""), std::string::npos);
+    EXPECT_NE(run.out.find("BtnAddMarket\n        Text text=\"+ Add Market\""), std::string::npos);
+    EXPECT_NE(run.out.find("TxtClock text=\""), std::string::npos);
+
+    // The embedded service's keys were made in the data folder, for the user alone.
+    for (const char* name : {"service-api.key", "service-game-server.key"}) {
+        struct stat info {};
+        ASSERT_EQ(stat((folder.data() + "/keystore/" + name).c_str(), &info), 0) << name;
+        EXPECT_EQ(info.st_mode & 0777, 0600) << name;
+    }
+}
+
+TEST_F(BrivaneProcess, BackAndConfirmAtQuitTimeEndTheRun) {
+    const Outcome run = Brivane({"--headless", "--quit-after", "1.5", "--back", "--data", folder.data()});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.out.find("TxtContent text=\"Are you sure, you want to quit?\""), std::string::npos)
+        << run.out;
+}
+
+TEST_F(BrivaneProcess, InterruptingTheRunQuitsItCleanly) {
+    bool interrupted = false;
+    const Outcome run = Brivane({"--headless", "--quit-after", "60", "--data", folder.data()},
+                                [&](pid_t pid, const std::string& out) {
+                                    if (!interrupted && out.find("My Markets") != std::string::npos) {
+                                        interrupted = true;
+                                        kill(pid, SIGINT);
+                                    }
+                                });
+    EXPECT_TRUE(interrupted);
+    EXPECT_EQ(run.exitCode, 130);
+}
+
+TEST_F(BrivaneProcess, ASettingsFileConnectsTheAppToThatDeployment) {
+    service::Settings s;
+    s.ApiKey = "api-key-of-16-b!";
+    s.GameServerKey = "game-server-key-of-24-b!";
+    s.Database = folder.root() + "/deployed.db";
+    service::Service deployed(s, nullptr, [](std::string_view) {});
+    ASSERT_TRUE(deployed.Start()) << deployed.error();
+    const std::string settings = folder.root() + "/deploy.json";
+    ASSERT_TRUE(engine::File::WriteAllText(
+        settings, R"({"serverAddress": ")" + deployed.host() + ":" + std::to_string(deployed.port()) +
+                      R"(", "BaseURL": ")" + deployed.url() + R"(/api/app", "API": "api-key-of-16-b!",
+                      "GameServer": "game-server-key-of-24-b!", "IpEchoURL": ")" +
+                      deployed.url() + R"(/ip"})"));
+
+    const Outcome run =
+        Brivane({"--headless", "--quit-after", "2", "--settings", settings, "--data", folder.data()});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.out.find("Text text=\"+ Add Market\""), std::string::npos) << run.out;
+    // No service of its own: no keys were made for one.
+    EXPECT_FALSE(engine::File::Exists(folder.data() + "/keystore/service-api.key"));
+    EXPECT_FALSE(engine::File::Exists(folder.data() + "/service.db"));
+}
+
+TEST_F(BrivaneProcess, BadSettingsAreRefusedBeforeAnythingRuns) {
+    const std::string settings = folder.root() + "/deploy.json";
+    ASSERT_TRUE(engine::File::WriteAllText(settings, R"({"serverAddress":"127.0.0.1:9","API":"short"})"));
+    EXPECT_EQ(Brivane({"--settings", settings, "--data", folder.data()}).exitCode, 2);
+    EXPECT_EQ(Brivane({"--settings", folder.root() + "/missing.json", "--data", folder.data()}).exitCode, 2);
+    EXPECT_EQ(Brivane({"--quit-after"}).exitCode, 2);
+}
+
+}  // namespace

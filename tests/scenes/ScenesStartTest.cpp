@@ -1,0 +1,80 @@
+#include "scenes/Scenes.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+#include "startup/SplashController.h"
+#include "tests/scenes/WholeAppFixture.h"
+
+namespace {
+
+using wholeapp::WholeAppTest;
+
+TEST_F(WholeAppTest, AFreshStartAuthorizesRegistersTheGuestAndOpensTheLobbyWithNothingFollowed) {
+    StartApp();
+    ASSERT_TRUE(Until([&] { return engine::GameObject::Find("Canvas/SplashScreen") != nullptr; }));
+    ASSERT_TRUE(Until([&] { return lobby() != nullptr; }));
+    EXPECT_EQ(Requests("authorize-app"), 1);
+    EXPECT_EQ(Requests("user-registration"), 1);
+    ASSERT_TRUE(Until(
+        [&] { return ServerManager::Instance->ConnectionState() == engine::ConnectionStates::Connected; }));
+    ASSERT_TRUE(Until([&] { return log.Contains("OnUserConnected:::::"); }));
+    ASSERT_TRUE(Until([&] { return Requests("market-list") == 1 && !Busy(); }));
+
+    EXPECT_TRUE(board()->list.empty());
+    EXPECT_TRUE(board()->BtnAddMarket->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(board()->BtnAddMoreMarket->gameObject()->activeInHierarchy());
+    EXPECT_EQ(PreferenceManager::GetUserProfile()->UserId, std::to_string(UserIdAtService()));
+}
+
+TEST_F(WholeAppTest, TheBoardShowsExactlyTheFollowedMarketsWithTheirTexts) {
+    ReachLobby();
+    {
+        auto store = Store();
+        const auto user = UserIdAtService();
+        store->SetFollow(user, store->FindMarket("Silver Bay")->Id, true);
+        store->SetFollow(user, store->FindMarket("Morning Star")->Id, true);
+    }
+    engine::SceneManager::LoadScene("Lobby");  // the board asks again when it opens
+    ASSERT_TRUE(Until([&] { return Requests("market-list") == 2 && lobby() && board()->list.size() == 2; }));
+
+    // In the service's order, which is by result time; nothing is declared yet at 08:00.
+    EXPECT_EQ(RowNames(board()->list), (std::vector<std::string>{"Morning\nStar", "Silver\nBay"}));
+    for (ItemMarket* row : Rows(board()->list)) {
+        EXPECT_EQ(row->TxtResultToday->text, "-");
+        EXPECT_EQ(row->TxtResultPre->text.rfind("LAST - ", 0), 0u) << row->TxtResultPre->text;
+        EXPECT_EQ(row->TxtResultPre->text.size(), std::string("LAST - 45").size());
+        EXPECT_TRUE(row->toggle()->isOn());
+    }
+    EXPECT_EQ(Rows(board()->list)[0]->TxtTime->text, "09:30 AM");
+    EXPECT_TRUE(board()->BtnAddMoreMarket->gameObject()->activeInHierarchy());
+    EXPECT_FALSE(board()->BtnAddMarket->gameObject()->activeInHierarchy());
+}
+
+TEST_F(WholeAppTest, ASecondStartWithTheSameDataFolderIsTheSameUser) {
+    ReachLobby();
+    const auto profile = PreferenceManager::GetUserProfile();
+    const auto user = UserIdAtService();
+
+    // The app goes away and starts again on the same phone.
+    engine::Engine::Reset();
+    engine::PlayerPrefs::Close();
+    engine::SecurePrefs::Close();
+    EXPECT_EQ(PreferenceManager::GetUserProfile(), profile);
+    log.Clear();
+    ReachLobby();
+
+    EXPECT_EQ(PreferenceManager::GetUserProfile()->UserId, profile->UserId);
+    EXPECT_EQ(UserIdAtService(), user);
+    EXPECT_TRUE(PreferenceManager::GetLoginInfo().has_value());
+}
+
+TEST_F(WholeAppTest, TheSplashScreenShowsTheVersion) {
+    StartApp();
+    ASSERT_TRUE(Until([&] { return engine::GameObject::Find("Canvas/SplashScreen") != nullptr; }));
+    auto* splash = engine::GameObject::Find("Canvas/SplashScreen")->GetComponent<SplashController>();
+    EXPECT_EQ(splash->TxtAppVersion->text, "ver: 1.0");
+}
+
+}  // namespace
