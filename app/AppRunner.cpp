@@ -113,6 +113,9 @@ void AppRunner::SayGoodbye() {
 
 void AppRunner::Present() {
     if (m_window) {
+        const uint64_t painted = m_renderer->paintedFrames();
+        if (painted == m_presentedFrames && !m_window->damaged()) return;
+        m_presentedFrames = painted;
         m_window->Present(m_renderer->frame());
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,7 +16,9 @@ class Window;
 // frames at 60 per second until the app quits, the run's time is up or a stop is asked for.
 // Each frame has one place where it is presented and input is polled: the desktop window
 // when a display is there and the run is not headless, else the screen dump (printed when it
-// changes). A screenshot is drawn without a window too.
+// changes). A screenshot is drawn without a window too. The window is shown a frame only when
+// the renderer painted a new one (or the window lost its picture): an idle UI costs little,
+// while input is still polled every frame.
 class AppRunner {
 public:
     struct Options {
@@ -45,6 +48,7 @@ private:
     DeploymentSettings m_settings;
     Options m_options;
     std::string m_lastScreen;
+    uint64_t m_presentedFrames = 0;
     int m_backStep = 0;
     double m_backStarted = 0;
     std::unique_ptr<engine::Window> m_window;

@@ -5,10 +5,15 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
+#include "engine/ui/VerticalLayoutGroup.h"
 #include "lobby/AllMarketsDialogController.h"
 #include "lobby/ItemMarket.h"
 #include "lobby/ItemMarketResult.h"
@@ -17,7 +22,6 @@
 #include "lobby/MonthlyReportDialogController.h"
 #include "lobby/SubscribedMarketsDialogController.h"
 #include "scenes/UiKit.h"
-#include "scenes/VerticalLayoutGroup.h"
 
 using engine::Color;
 using engine::GameObject;
@@ -30,12 +34,23 @@ constexpr float kHeaderHeight = 220;
 constexpr float kRowHeight = 150;
 constexpr float kRowSpacing = 6;
 constexpr float kGridRowHeight = 52;
+constexpr float kGridTop = 540;
 
+// Rows stacked in a list that scrolls when they outgrow `placement`: the list is the viewport
+// (clear, so that a drag between rows still scrolls), its child "Content" holds the rows.
+// Returns the content.
 engine::Transform* RowList(const std::string& name, engine::Transform* parent,
                            const UiKit::Placement& placement, float spacing) {
-    GameObject* list = UiKit::Place(name, parent, placement);
-    list->AddComponent<VerticalLayoutGroup>(0.0f, 24.0f, spacing);
-    return list->transform();
+    GameObject* list = UiKit::Panel(name, parent, placement, Color::clear())->gameObject();
+    list->AddComponent<engine::RectMask2D>();
+    GameObject* content = UiKit::Place("Content", list->transform(), UiKit::TopBand(0, 0));
+    content->AddComponent<engine::VerticalLayoutGroup>(0.0f, 24.0f, spacing);
+    content->AddComponent<engine::ContentSizeFitter>()->verticalFit =
+        engine::ContentSizeFitter::FitMode::PreferredSize;
+    auto* scroll = list->AddComponent<engine::ScrollRect>();
+    scroll->viewport = static_cast<engine::RectTransform*>(list->transform());
+    scroll->content = static_cast<engine::RectTransform*>(content->transform());
+    return content->transform();
 }
 
 // A back button and a title across the top of a full-screen dialog.
@@ -112,15 +127,17 @@ MonthlyReportDialogController* BuildReport(engine::Transform* parent) {
     controller->TxtMarketName = UiKit::Label("TxtMarketName", d, Anchored({0.5f, 1}, {0, -450}, {1000, 80}),
                                              "", 48, UiKit::kAccent, TextAnchor::MiddleCenter, true);
 
-    engine::Transform* grid = RowList("Grid", d, UiKit::Between(540, 10), 2);
+    // The title row stays put above the days, which scroll.
     static const char* const kHeaderCells[7] = {"TxtDay",   "TxtMOne",  "TxtMTwo", "TxtMThree",
                                                 "TxtMFour", "TxtMFive", "TxtMSix"};
     GameObject* header =
-        UiKit::Panel("ItemMarketResultHeader", grid, UiKit::TopBand(0, kGridRowHeight), UiKit::kPanel, false)
+        UiKit::Panel("ItemMarketResultHeader", d,
+                     {{0, 1}, {1, 1}, {0.5f, 1}, {0, -kGridTop}, {-48, kGridRowHeight}}, UiKit::kPanel, false)
             ->gameObject();
     GridCells(header->transform(), kHeaderCells, UiKit::kAccent, true);
     controller->ItemMarketResultHeader = header;
 
+    engine::Transform* grid = RowList("Grid", d, UiKit::Between(kGridTop + kGridRowHeight + 2, 10), 2);
     GameObject* row =
         UiKit::Panel("ItemMarketResult", grid, UiKit::TopBand(0, kGridRowHeight), UiKit::kRow, false)
             ->gameObject();

@@ -83,7 +83,12 @@ engine::Dropdown* Dropdown(const std::string& name, engine::Transform* parent, c
     image->color = kRow;
     auto* dropdown = object->AddComponent<engine::Dropdown>();
     dropdown->targetGraphic = image;
-    dropdown->captionText = Label("Label", object->transform(), kStretch, "", 38);
+    dropdown->listColor = kPanel;
+    dropdown->itemColor = kRow;
+    // Clear of the rounded corners on the left and of the arrow on the right; the open
+    // list's rows keep the same margins.
+    dropdown->captionText =
+        Label("Label", object->transform(), {{0, 0}, {1, 1}, {0.5f, 0.5f}, {-20, 0}, {-72, 0}}, "", 38);
     return dropdown;
 }
 

@@ -59,7 +59,7 @@ engine::Text* Label(const std::string& name, engine::Transform* parent, const Pl
 // A button whose label is the text of its first child, "Text".
 engine::Button* Button(const std::string& name, engine::Transform* parent, const Placement& placement,
                        const std::string& label, engine::Color color, int fontSize = 40);
-// A drop-down list showing its choice in a "Label" child.
+// A drop-down list showing its choice in a "Label" child, its open list in the panel colours.
 engine::Dropdown* Dropdown(const std::string& name, engine::Transform* parent, const Placement& placement);
 
 }  // namespace UiKit

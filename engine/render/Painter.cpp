@@ -282,6 +282,7 @@ struct Painter::Impl {
     int frameWidth = 0, frameHeight = 0;
     float width = 0, height = 0;  // of the placed rectangle
     double unitsPerPixel = 1;
+    std::optional<Rect> clip;
 };
 
 Painter::Painter() : m_impl(std::make_unique<Impl>()) {}
@@ -295,6 +296,7 @@ void Painter::Begin(FrameBuffer& frame, Color background) {
                                                         CAIRO_FORMAT_ARGB32, frame.width(), frame.height(),
                                                         frame.stride()));
     p.cr.reset(cairo_create(p.surface.get()));
+    p.clip.reset();
     cairo_set_source_rgb(p.cr.get(), background.r, background.g, background.b);
     cairo_paint(p.cr.get());
 }
@@ -305,6 +307,18 @@ void Painter::End() {
     p.cr.reset();
     p.surface.reset();
     p.sprites.DropUnused();
+}
+
+void Painter::SetClip(std::optional<Rect> clip) {
+    Impl& p = *m_impl;
+    if (clip == p.clip) return;
+    p.clip = clip;
+    cairo_t* c = p.cr.get();
+    cairo_reset_clip(c);
+    if (!clip) return;
+    cairo_identity_matrix(c);
+    cairo_rectangle(c, clip->x, p.frameHeight - clip->yMax(), clip->width, clip->height);
+    cairo_clip(c);
 }
 
 bool Painter::Place(const RectTransform& rect) {
@@ -326,6 +340,9 @@ bool Painter::Place(const RectTransform& rect) {
         yMin = std::min(yMin, corner.y), yMax = std::max(yMax, corner.y);
     }
     if (xMax <= 0 || yMax <= 0 || xMin >= p.frameWidth || yMin >= H) return false;
+    if (const auto& clip = p.clip; clip && (xMax <= clip->xMin() || yMax <= clip->yMin() ||
+                                            xMin >= clip->xMax() || yMin >= clip->yMax()))
+        return false;
     cairo_set_matrix(p.cr.get(), &m);
     p.width = r.width;
     p.height = r.height;
@@ -356,14 +373,14 @@ void Painter::DrawImage(const Image& image, Color color, float opacity, const Gr
     if (style.focused) p.Outline(style, Theme::focusOutline, opacity);
 }
 
-void Painter::DrawText(const Text& text, Color color, float opacity, const GraphicStyle& style, bool wrap) {
+void Painter::DrawText(const Text& text, Color color, float opacity, bool wrap) {
     Impl& p = *m_impl;
     opacity *= color.a;
     if (opacity < kMinAlpha || text.text.empty()) return;
     cairo_t* c = p.cr.get();
     pango_cairo_update_context(c, p.pango.get());
-    const TextAnchor alignment = style.alignment.value_or(text.alignment);
-    const double width = p.width - 2 * style.inset;
+    const TextAnchor alignment = text.alignment;
+    const double width = p.width;
     bool coloured = false;
     auto layout = p.Layout(text, alignment, width, wrap, coloured);
     PangoRectangle ink, logical;
@@ -371,7 +388,7 @@ void Painter::DrawText(const Text& text, Color color, float opacity, const Graph
     const double textWidth = static_cast<double>(logical.width) / PANGO_SCALE;
     const double textHeight = static_cast<double>(logical.height) / PANGO_SCALE;
     const int row = static_cast<int>(alignment) / 3, column = static_cast<int>(alignment) % 3;
-    double x = style.inset;
+    double x = 0;
     if (!wrap)
         x += (column == 0   ? 0
               : column == 1 ? (width - textWidth) / 2
@@ -399,7 +416,7 @@ void Painter::DrawText(const Text& text, Color color, float opacity, const Graph
     cairo_restore(c);
 }
 
-void Painter::DrawDropdownArrow(float opacity) {
+void Painter::DrawDropdownArrow(Color color, float opacity) {
     Impl& p = *m_impl;
     const double size = std::min(p.height * 0.3, p.width * 0.12);
     const double cx = p.width - std::max(size, p.height * 0.45), cy = p.height / 2;
@@ -408,7 +425,7 @@ void Painter::DrawDropdownArrow(float opacity) {
     cairo_line_to(c, cx + size / 2, cy - size / 4);
     cairo_line_to(c, cx, cy + size / 4);
     cairo_close_path(c);
-    p.Fill(Theme::dropdownArrow, Theme::dropdownArrow.a * opacity);
+    p.Fill(color, color.a * opacity);
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/core/Vector.h"
 #include "engine/image/Color.h"
 #include "engine/ui/Text.h"
 
@@ -19,9 +20,8 @@ struct GraphicStyle {
     bool selected = false;        // Theme::selectedOverlay over it
     bool outlined = false;        // Theme::listOutline around it
     bool focused = false;         // Theme::focusOutline around it
-    // For labels: an alignment in place of their own, and a margin left and right.
-    std::optional<TextAnchor> alignment;
-    float inset = 0;
+
+    bool operator==(const GraphicStyle&) const = default;
 };
 
 class Painter {
@@ -35,16 +35,19 @@ public:
     void Begin(FrameBuffer& frame, Color background);
     void End();
 
+    // What is drawn from now on shows only inside `clip` (screen pixels, origin at the
+    // bottom-left); nullopt lifts it.
+    void SetClip(std::optional<Rect> clip);
     // Makes the rectangle the drawing space: origin at its upper-left corner, y down, in its
     // own units, so that scale and rotation apply to whatever is drawn. False, and nothing
-    // changed, when the rectangle covers no area on screen.
+    // changed, when the rectangle covers no area on screen or inside the clip.
     bool Place(const RectTransform& rect);
 
     // Inside the placed rectangle. `color` is the graphic's colour with the style's tint;
     // `opacity` the canvas groups' alpha.
     void DrawImage(const Image& image, Color color, float opacity, const GraphicStyle& style);
-    void DrawText(const Text& text, Color color, float opacity, const GraphicStyle& style, bool wrap);
-    void DrawDropdownArrow(float opacity);
+    void DrawText(const Text& text, Color color, float opacity, bool wrap);
+    void DrawDropdownArrow(Color color, float opacity);
 
 private:
     struct Impl;

@@ -17,12 +17,10 @@ struct Theme {
     static constexpr Color listOutline{0, 0, 0, 0.45f};
     // Around the background of the text field that has the focus.
     static constexpr Color focusOutline{0.22f, 0.52f, 0.95f, 1};
-    // The arrow of a closed drop-down list.
+    // The arrow of a drop-down list without a caption (else it takes the caption's colour).
     static constexpr Color dropdownArrow{0.25f, 0.25f, 0.28f, 1};
     // Corner radius of a widget's plain background, as a fraction of its shorter side.
     static constexpr float cornerRadius = 0.2f;
-    // Margin of a drop-down row's label, as a fraction of the row's height.
-    static constexpr float listLabelInset = 0.3f;
     static constexpr const char* fontFamily = "DejaVu Sans";
 };
 

@@ -1,12 +1,18 @@
 #include "engine/render/UIRenderer.h"
 
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/device/File.h"
 #include "engine/device/Screen.h"
 #include "engine/image/ScreenCapture.h"
+#include "engine/image/Sprite.h"
 #include "engine/image/Texture2D.h"
 #include "engine/render/Painter.h"
 #include "engine/render/Theme.h"
@@ -16,6 +22,7 @@
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -36,23 +43,70 @@ bool WrapsInItsRect(const Text& text) {
     return true;
 }
 
+Rect Intersection(const Rect& a, const Rect& b) {
+    const float x = std::max(a.xMin(), b.xMin()), y = std::max(a.yMin(), b.yMin());
+    return {x, y, std::max(0.0f, std::min(a.xMax(), b.xMax()) - x),
+            std::max(0.0f, std::min(a.yMax(), b.yMax()) - y)};
+}
+
 }  // namespace
+
+// One thing to paint, with everything its pixels depend on: a frame whose commands equal the
+// last painted frame's would come out the same, so it is not painted again.
+struct Command {
+    Graphic* graphic = nullptr;  // nullptr: the arrow of a dropdown
+    const RectTransform* rect = nullptr;
+    std::array<Vector3, 4> corners;
+    Rect area;
+    std::optional<Rect> clip;
+    Color color;
+    float opacity = 1;
+    GraphicStyle style;
+    // A label's
+    std::string text;
+    int fontSize = 0;
+    FontStyle fontStyle = FontStyle::Normal;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    bool richText = false;
+    float lineSpacing = 1;
+    bool wrap = false;
+    // An image's (the sprite is held, so that its texture's address is not reused meanwhile)
+    std::shared_ptr<Sprite> sprite;
+    uint64_t textureUpdate = 0;
+    Image::Type type = Image::Type::Simple;
+    Image::FillMethod fillMethod = Image::FillMethod::Radial360;
+    int fillOrigin = 0;
+    bool fillClockwise = true;
+    bool preserveAspect = false;
+    float fillAmount = 1;
+
+    bool operator==(const Command&) const = default;
+};
 
 struct UIRenderer::Impl {
     void Render() {
         const int width = Screen::width(), height = Screen::height();
-        if (frame.width() != width || frame.height() != height) frame.Resize(width, height);
+        bool resized = false;
+        if (frame.width() != width || frame.height() != height) {
+            frame.Resize(width, height);
+            resized = true;
+        }
         if (frame.empty()) return;
         styles.clear();
         hidden.clear();
         flat.clear();
         arrows.clear();
+        commands.clear();
         auto layers = Canvas::Layers();
         for (Canvas* layer : layers)
             if (layer->isRootCanvas()) CollectStyles(layer->gameObject());
+        for (Canvas* layer : layers) Collect(layer->gameObject(), true);
+        if (!resized && painted > 0 && commands == drawn) return;
         painter.Begin(frame, Theme::background);
-        for (Canvas* layer : layers) Draw(layer->gameObject(), true);
+        for (const Command& command : commands) Paint(command);
         painter.End();
+        std::swap(drawn, commands);
+        ++painted;
     }
 
     // What widgets add to the look of their graphics, over every object on screen.
@@ -76,73 +130,109 @@ struct UIRenderer::Impl {
             } else if (auto* field = dynamic_cast<InputField*>(widget)) {
                 if (style && field->isFocused()) style->focused = true;
             } else if (auto* dropdown = dynamic_cast<Dropdown*>(widget)) {
-                arrows.insert(object);
+                const Text* caption = dropdown->captionText.Get();
+                arrows[object] = caption ? caption->color : Theme::dropdownArrow;
                 if (Transform* list =
                         dropdown->IsExpanded() ? object->transform()->Find("Dropdown List") : nullptr)
-                    MarkList(list->gameObject(), dropdown->captionText.Get());
+                    MarkList(list->gameObject());
             }
         }
         for (const auto& child : object->children()) CollectStyles(child.get());
     }
 
-    // An open list (as Dropdown builds it) is a framed box of square rows. Their labels come
-    // plain (white, upper-left, edge to edge), so they show like the caption: its colour and
-    // alignment, a margin from the row's edges.
-    void MarkList(GameObject* list, const Text* caption) {
+    // An open list (as Dropdown builds it) is a framed box of square rows.
+    void MarkList(GameObject* list) {
         if (auto* background = list->GetComponent<Image>()) styles[background].outlined = true;
-        for (const auto& item : list->children()) {
+        for (const auto& item : list->children())
             if (auto* background = item->GetComponent<Image>()) flat.insert(background);
-            auto* row = dynamic_cast<RectTransform*>(item->transform());
-            for (const auto& child : item->children()) {
-                auto* label = child->GetComponent<Text>();
-                if (!label) continue;
-                GraphicStyle& style = styles[label];
-                style.tint = caption ? caption->color : Theme::dropdownArrow;
-                style.alignment = caption ? caption->alignment : TextAnchor::MiddleLeft;
-                style.inset = row ? row->rect().height * Theme::listLabelInset : 0;
-            }
-        }
     }
 
-    void Draw(GameObject* object, bool layerRoot) {
+    // `clip`: the masks above, in screen pixels; a layer starts unclipped.
+    void Collect(GameObject* object, bool layerRoot, std::optional<Rect> clip = std::nullopt) {
         if (!object->activeSelf()) return;
         if (!layerRoot) {
             // A nested canvas that sorts on its own is a layer, drawn in its turn.
             for (auto* canvas : object->GetComponents<Canvas>())
                 if (canvas->enabled() && canvas->overrideSorting) return;
         }
-        for (Graphic* graphic : object->GetComponents<Graphic>())
-            if (graphic->enabled() && !hidden.contains(graphic)) DrawGraphic(*graphic);
-        if (arrows.contains(object)) {
-            auto* rect = dynamic_cast<RectTransform*>(object->transform());
-            if (rect && painter.Place(*rect)) painter.DrawDropdownArrow(CanvasGroup::EffectiveAlpha(object));
+        for (auto* mask : object->GetComponents<RectMask2D>()) {
+            if (!mask->enabled()) continue;
+            clip = clip ? Intersection(*clip, mask->clipRect()) : mask->clipRect();
+            if (clip->width <= 0 || clip->height <= 0) return;
         }
-        for (const auto& child : object->children()) Draw(child.get(), false);
+        for (Graphic* graphic : object->GetComponents<Graphic>())
+            if (graphic->enabled() && !hidden.contains(graphic)) CollectGraphic(*graphic, clip);
+        if (auto arrow = arrows.find(object); arrow != arrows.end()) {
+            if (auto* rect = dynamic_cast<RectTransform*>(object->transform())) {
+                Command& command = Placed(*rect, clip);
+                command.color = arrow->second;
+                command.opacity = CanvasGroup::EffectiveAlpha(object);
+            }
+        }
+        for (const auto& child : object->children()) Collect(child.get(), false, clip);
     }
 
-    void DrawGraphic(Graphic& graphic) {
+    Command& Placed(const RectTransform& rect, const std::optional<Rect>& clip) {
+        Command& command = commands.emplace_back();
+        command.rect = &rect;
+        command.corners = rect.GetWorldCorners();
+        command.area = rect.rect();
+        command.clip = clip;
+        return command;
+    }
+
+    void CollectGraphic(Graphic& graphic, const std::optional<Rect>& clip) {
         RectTransform* rect = graphic.rectTransform();
         if (!rect) return;
         const float opacity = CanvasGroup::EffectiveAlpha(graphic.gameObject());
         if (opacity <= 0) return;
-        GraphicStyle style;
-        if (auto it = styles.find(&graphic); it != styles.end()) style = it->second;
-        if (flat.contains(&graphic)) style.rounded = false;
-        const Color color = graphic.color * style.tint;
-        if (!painter.Place(*rect)) return;
+        Command& command = Placed(*rect, clip);
+        command.graphic = &graphic;
+        command.opacity = opacity;
+        if (auto it = styles.find(&graphic); it != styles.end()) command.style = it->second;
+        if (flat.contains(&graphic)) command.style.rounded = false;
+        command.color = graphic.color * command.style.tint;
         if (auto* image = dynamic_cast<Image*>(&graphic)) {
-            painter.DrawImage(*image, color, opacity, style);
+            command.sprite = image->sprite;
+            if (image->sprite && image->sprite->texture())
+                command.textureUpdate = image->sprite->texture()->updateCount();
+            command.type = image->type;
+            command.fillMethod = image->fillMethod;
+            command.fillOrigin = image->fillOrigin;
+            command.fillClockwise = image->fillClockwise;
+            command.preserveAspect = image->preserveAspect;
+            command.fillAmount = image->fillAmount();
         } else if (auto* text = dynamic_cast<Text*>(&graphic)) {
-            painter.DrawText(*text, color, opacity, style, WrapsInItsRect(*text));
+            command.text = text->text;
+            command.fontSize = text->fontSize;
+            command.fontStyle = text->fontStyle;
+            command.alignment = text->alignment;
+            command.richText = text->supportRichText;
+            command.lineSpacing = text->lineSpacing;
+            command.wrap = WrapsInItsRect(*text);
+        }
+    }
+
+    void Paint(const Command& command) {
+        painter.SetClip(command.clip);
+        if (!painter.Place(*command.rect)) return;
+        if (!command.graphic) {
+            painter.DrawDropdownArrow(command.color, command.opacity);
+        } else if (auto* image = dynamic_cast<Image*>(command.graphic)) {
+            painter.DrawImage(*image, command.color, command.opacity, command.style);
+        } else if (auto* text = dynamic_cast<Text*>(command.graphic)) {
+            painter.DrawText(*text, command.color, command.opacity, command.wrap);
         }
     }
 
     FrameBuffer frame;
     Painter painter;
     std::unordered_map<const Graphic*, GraphicStyle> styles;
-    std::unordered_set<const Graphic*> hidden;  // check marks of toggles that are off
-    std::unordered_set<const Graphic*> flat;    // rows of open lists
-    std::unordered_set<const GameObject*> arrows;
+    std::unordered_set<const Graphic*> hidden;            // check marks of toggles that are off
+    std::unordered_set<const Graphic*> flat;              // rows of open lists
+    std::unordered_map<const GameObject*, Color> arrows;  // of dropdowns: the caption's colour
+    std::vector<Command> commands, drawn;                 // this frame's; the last painted
+    uint64_t painted = 0;
 };
 
 UIRenderer::UIRenderer() : m_impl(std::make_unique<Impl>()) {
@@ -167,6 +257,10 @@ UIRenderer::~UIRenderer() {
 
 void UIRenderer::Render() {
     m_impl->Render();
+}
+
+uint64_t UIRenderer::paintedFrames() const {
+    return m_impl->painted;
 }
 
 const FrameBuffer& UIRenderer::frame() const {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -15,7 +16,8 @@ namespace engine {
 // sort on their own are layers, drawn bottom first (Canvas::Layers); inside a layer the tree
 // draws in order, an object's graphics before its children, later siblings on top. Inactive
 // objects, disabled graphics and transparent colours draw nothing; canvas groups' alpha
-// multiplies what is under them. A Toggle's check mark shows only while it is on.
+// multiplies what is under them. A Toggle's check mark shows only while it is on. Nothing
+// under a RectMask2D shows outside its rectangle (a layer of its own starts unclipped).
 //
 // The renderer is also the screen as ScreenCapture sees it, so a screenshot share copies
 // the last drawn frame. It needs no window: SaveScreenshot works headless as well.
@@ -30,8 +32,12 @@ public:
     UIRenderer(const UIRenderer&) = delete;
     UIRenderer& operator=(const UIRenderer&) = delete;
 
-    // Draws the UI as it stands now (the frame hook calls this).
+    // Draws the UI as it stands now (the frame hook calls this). A UI that would draw just as
+    // the last frame did is not painted again: the frame stays as it is.
     void Render();
+    // How many times the frame has been painted; a window need show it again only when this
+    // changes.
+    uint64_t paintedFrames() const;
     // The last drawn frame; empty before the first.
     const FrameBuffer& frame() const;
     // The last drawn frame (one drawn now, if there is none yet) as a PNG file. False, with

@@ -3,14 +3,17 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/VerticalLayoutGroup.h"
 
 namespace engine {
 
 namespace {
 
-// Text has no minimum size of its own, so MinSize fits to 0.
+// Text and stacks have no minimum size of their own, so MinSize fits to 0.
 float Fitted(const GameObject* object, ContentSizeFitter::FitMode mode, bool horizontal) {
     if (mode != ContentSizeFitter::FitMode::PreferredSize) return 0;
+    if (const auto* stack = object->GetComponent<VerticalLayoutGroup>(); stack && stack->enabled())
+        return horizontal ? 0 : stack->preferredHeight();
     const Text* text = object->GetComponent<Text>();
     if (!text || !text->enabled()) return 0;
     return horizontal ? text->preferredWidth() : text->preferredHeight();

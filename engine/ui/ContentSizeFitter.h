@@ -3,10 +3,11 @@
 
 namespace engine {
 
-// Sizes its RectTransform to the content on the same object (a Text's preferred size; other
-// content counts as 0), on each axis by its fit mode. It lays out once a frame, in Update,
-// as a layout pass does: a text changed now is fitted by the next frame. A disabled fitter
-// leaves the size as it last set it.
+// Sizes its RectTransform to the content on the same object (a VerticalLayoutGroup's stack,
+// else a Text's preferred size; other content counts as 0), on each axis by its fit mode. It
+// lays out once a frame, in Update, as a layout pass does: a text changed now is fitted by
+// the next frame (a stack is fitted as it lays out). A disabled fitter leaves the size as it
+// last set it.
 class ContentSizeFitter : public Component {
     ENGINE_COMPONENT(ContentSizeFitter)
 

@@ -109,14 +109,21 @@ void Dropdown::Show() {
     GameObject* list = GameObject::Create("Dropdown List", transform());
     AddRect(list, {0, 0}, {1, 0}, {0.5f, 1}, {0, 0}, {0, itemHeight * count});
     AddLayer(list, kListSortingOrder);
-    list->AddComponent<Image>();
+    list->AddComponent<Image>()->color = listColor;
 
-    const int fontSize = captionText ? captionText->fontSize : Text().fontSize;
+    const Text* caption = captionText.Get();
+    const Text plain;
+    const Text& look = caption ? *caption : plain;
+    // The caption's own margins inside the dropdown, when it is laid out in it.
+    Vector2 margin{0, 0};
+    if (auto* rect = caption ? caption->rectTransform() : nullptr; rect && rect->parent() == transform())
+        margin = {rect->offsetMin().x, rect->offsetMax().x};
     for (int i = 0; i < count; ++i) {
         GameObject* item =
             GameObject::Create("Item " + std::to_string(i) + ": " + options[i].text, list->transform());
         AddRect(item, {0, 1}, {1, 1}, {0.5f, 1}, {0, -itemHeight * i}, {0, itemHeight});
         auto* background = item->AddComponent<Image>();
+        background->color = itemColor;
         auto* toggle = item->AddComponent<Toggle>();
         toggle->targetGraphic = background;
         toggle->SetIsOnWithoutNotify(i == m_value);
@@ -124,9 +131,14 @@ void Dropdown::Show() {
             if (Dropdown* dropdown = self.Get()) dropdown->OnSelectItem(i);
         });
         GameObject* label = GameObject::Create("Item Label", item->transform());
-        AddRect(label, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+        auto* labelRect = AddRect(label, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+        labelRect->SetOffsetMin({margin.x, 0});
+        labelRect->SetOffsetMax({margin.y, 0});
         auto* text = label->AddComponent<Text>(options[i].text);
-        text->fontSize = fontSize;
+        text->color = look.color;
+        text->fontSize = look.fontSize;
+        text->fontStyle = look.fontStyle;
+        text->alignment = look.alignment;
         text->raycastTarget = false;
     }
     m_open.list = list;

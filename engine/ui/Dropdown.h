@@ -5,6 +5,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
+#include "engine/image/Color.h"
 #include "engine/ui/EventData.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UnityEvent.h"
@@ -20,6 +21,9 @@ class Text;
 //   "Blocker"          under the root canvas, covering the screen; a click on it closes the list
 //   "Dropdown List"    under the dropdown, just below it, one row per option:
 //     "Item <i>: <text>"   a Toggle (on for the selected option) with a Text child "Item Label"
+// The list is drawn in listColor and each row in itemColor; the labels take the caption's
+// colour, font size, style and alignment, and its margins when the caption is the dropdown's
+// own child, so that an option reads as it will in the caption.
 // A click on an item selects that option and closes the list. The list is gone when the
 // dropdown is disabled.
 class Dropdown : public Selectable, public IPointerClickHandler {
@@ -38,6 +42,8 @@ public:
 
     Ref<Text> captionText;
     Ref<Image> captionImage;
+    Color listColor = Color::white();
+    Color itemColor = Color::white();
     std::vector<OptionData> options;
     UnityEvent<int> onValueChanged;
 

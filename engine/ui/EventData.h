@@ -17,6 +17,8 @@ public:
     Vector2 pressPosition;
     GameObject* rawPointerPress = nullptr;  // the raycast target that was pressed
     GameObject* pointerPress = nullptr;     // the object handling the press
+    Vector2 delta;                          // the move since the last event of this press
+    Vector2 scrollDelta;                    // wheel notches; y > 0 is away from the user
 };
 
 // Components that react to the pointer implement these. A press goes to the first object,
@@ -39,6 +41,23 @@ class IPointerClickHandler {
 public:
     virtual ~IPointerClickHandler() = default;
     virtual void OnPointerClick(PointerEventData& eventData) = 0;
+};
+
+// A drag starts when a pressed pointer has moved EventSystem::kDragThreshold pixels from where
+// it went down; it goes to the nearest object, from the pressed target up its parents, with an
+// enabled IDragHandler. From then on the press is no click: the pressed object gets its release
+// at once and the drag handler every move (the first carrying the whole way from the press).
+class IDragHandler {
+public:
+    virtual ~IDragHandler() = default;
+    virtual void OnDrag(PointerEventData& eventData) = 0;
+};
+
+// The mouse wheel, at the nearest object from the target under the pointer up its parents.
+class IScrollHandler {
+public:
+    virtual ~IScrollHandler() = default;
+    virtual void OnScroll(PointerEventData& eventData) = 0;
 };
 
 }  // namespace engine

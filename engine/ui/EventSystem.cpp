@@ -1,10 +1,13 @@
 #include "engine/ui/EventSystem.h"
 
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventData.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -14,6 +17,9 @@ namespace {
 struct PointerState {
     WeakRef<GameObject> press;
     Vector2 pressPosition;
+    WeakRef<GameObject> drag;  // what takes a drag of this press, until the release
+    bool dragging = false;
+    Vector2 lastPosition;  // of the press, then of the last drag move
 };
 
 PointerState& Pointer() {
@@ -29,6 +35,8 @@ void CollectTargets(GameObject* object, Vector2 point, bool layerRoot, std::vect
         for (auto* canvas : object->GetComponents<Canvas>())
             if (canvas->enabled() && canvas->overrideSorting) return;
     }
+    for (auto* mask : object->GetComponents<RectMask2D>())
+        if (mask->enabled() && !mask->IsRaycastLocationValid(point)) return;
     const auto& children = object->children();
     for (auto it = children.rbegin(); it != children.rend(); ++it)
         CollectTargets(it->get(), point, false, out);
@@ -60,7 +68,20 @@ PointerEventData EventData(Vector2 point, GameObject* hit) {
     data.pressPosition = Pointer().pressPosition;
     data.rawPointerPress = hit;
     data.pointerPress = Pointer().press.Get();
+    data.delta = point - Pointer().lastPosition;
     return data;
+}
+
+// Once a press turns into a drag, the pressed widget is let go: it gets its release, and
+// the final release makes no click.
+void BeginDrag(Vector2 point) {
+    PointerState& pointer = Pointer();
+    if (GameObject* pressed = pointer.press.Get()) {
+        PointerEventData data = EventData(point, nullptr);
+        pointer.press.Reset();
+        for (auto* handler : HandlersOn<IPointerUpHandler>(pressed)) handler->OnPointerUp(data);
+    }
+    pointer.dragging = true;
 }
 
 GameObject* HitObject(Vector2 point) {
@@ -77,6 +98,9 @@ void EventSystem::PointerDown(Vector2 screenPoint) {
     }
     PointerState& pointer = Pointer();
     pointer.pressPosition = screenPoint;
+    pointer.lastPosition = screenPoint;
+    pointer.dragging = false;
+    pointer.drag = HandlerObject<IDragHandler>(hit);
     pointer.press.Reset();
     if (GameObject* pressed = HandlerObject<IPointerDownHandler>(hit)) {
         pointer.press = pressed;
@@ -87,8 +111,24 @@ void EventSystem::PointerDown(Vector2 screenPoint) {
     }
 }
 
+void EventSystem::PointerMove(Vector2 screenPoint) {
+    PointerState& pointer = Pointer();
+    GameObject* dragged = pointer.drag.Get();
+    if (!dragged) return;
+    if (!pointer.dragging) {
+        const Vector2 moved = screenPoint - pointer.pressPosition;
+        if (std::hypot(moved.x, moved.y) < kDragThreshold) return;
+        BeginDrag(screenPoint);
+    }
+    PointerEventData data = EventData(screenPoint, nullptr);
+    pointer.lastPosition = screenPoint;
+    for (auto* handler : HandlersOn<IDragHandler>(dragged)) handler->OnDrag(data);
+}
+
 void EventSystem::PointerUp(Vector2 screenPoint) {
     PointerState& pointer = Pointer();
+    pointer.dragging = false;
+    pointer.drag.Reset();
     GameObject* pressed = pointer.press.Get();
     if (!pressed) return;
     GameObject* hit = HitObject(screenPoint);
@@ -97,6 +137,16 @@ void EventSystem::PointerUp(Vector2 screenPoint) {
     for (auto* handler : HandlersOn<IPointerUpHandler>(pressed)) handler->OnPointerUp(data);
     if (HandlerObject<IPointerClickHandler>(hit) != pressed) return;
     for (auto* handler : HandlersOn<IPointerClickHandler>(pressed)) handler->OnPointerClick(data);
+}
+
+void EventSystem::Scroll(Vector2 screenPoint, Vector2 delta) {
+    GameObject* hit = HitObject(screenPoint);
+    GameObject* target = HandlerObject<IScrollHandler>(hit);
+    if (!target) return;
+    PointerEventData data = EventData(screenPoint, hit);
+    data.delta = {};
+    data.scrollDelta = delta;
+    for (auto* handler : HandlersOn<IScrollHandler>(target)) handler->OnScroll(data);
 }
 
 void EventSystem::Click(Vector2 screenPoint) {

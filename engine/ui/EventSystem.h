@@ -21,11 +21,20 @@ class Graphic;
 //
 // From the target, the press goes to the nearest object up the parents with an enabled
 // IPointerDownHandler (or else IPointerClickHandler); the release goes to that object; the
-// click follows when the release lands where the same object handles clicks.
+// click follows when the release lands where the same object handles clicks. A press that
+// moves kDragThreshold pixels or more becomes a drag (see IDragHandler) and is no click; a
+// smaller wobble keeps it a click. Objects under a RectMask2D are hit only inside its rectangle.
 class EventSystem {
 public:
+    // Pixels a press may move and still be a click.
+    static constexpr float kDragThreshold = 10;
+
     static void PointerDown(Vector2 screenPoint);
+    // The pressed pointer's move; without a press it does nothing.
+    static void PointerMove(Vector2 screenPoint);
     static void PointerUp(Vector2 screenPoint);
+    // Wheel notches at the point (y > 0: away from the user).
+    static void Scroll(Vector2 screenPoint, Vector2 delta);
     // A press and a release at one point.
     static void Click(Vector2 screenPoint);
     // A click at the centre of the object's rectangle, when what is hit there is the object

@@ -64,6 +64,7 @@ struct Window::Impl {
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
     int textureWidth = 0, textureHeight = 0;
+    bool damaged = true;
 };
 
 std::unique_ptr<Window> Window::TryOpen(const std::string& title, std::string* error) {
@@ -119,6 +120,11 @@ void Window::Present(const FrameBuffer& frame) {
         }
     }
     SDL_RenderPresent(w.renderer);
+    w.damaged = false;
+}
+
+bool Window::damaged() const {
+    return m_impl->damaged;
 }
 
 void Window::PollEvents() {
@@ -136,12 +142,30 @@ void Window::PollEvents() {
                 }
                 break;
             }
+            case SDL_MOUSEMOTION:
+                if (event.motion.state & SDL_BUTTON_LMASK)
+                    WindowInput::PointerMove(
+                        {static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)}, size());
+                break;
+            case SDL_MOUSEWHEEL: {
+                const float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+                WindowInput::Scroll(
+                    {static_cast<float>(event.wheel.mouseX), static_cast<float>(event.wheel.mouseY)}, size(),
+                    Vector2(event.wheel.preciseX, event.wheel.preciseY) * flip);
+                break;
+            }
             case SDL_KEYDOWN:
                 if (!event.key.repeat || event.key.keysym.sym == SDLK_BACKSPACE)
                     WindowInput::KeyDown(ToKeyCode(event.key.keysym.sym));
                 break;
             case SDL_TEXTINPUT:
                 WindowInput::TypeText(event.text.text);
+                break;
+            case SDL_WINDOWEVENT:
+                if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                    event.window.event == SDL_WINDOWEVENT_RESTORED)
+                    m_impl->damaged = true;
                 break;
             case SDL_QUIT:
                 WindowInput::CloseRequested();

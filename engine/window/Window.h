@@ -31,8 +31,12 @@ public:
 
     // Shows the frame, scaled to the window; an empty frame shows black.
     void Present(const FrameBuffer& frame);
-    // Delivers what happened since the last call: left-button (or touch) presses and
-    // releases, keys, typed text, and a close of the window, which asks the application to quit.
+    // Whether the window lost what it showed (opened, uncovered, resized) since the last
+    // Present, so that an unchanged frame must be shown again.
+    bool damaged() const;
+    // Delivers what happened since the last call: left-button (or touch) presses, moves
+    // while it is held and releases, the wheel, keys, typed text, and a close of the window, which asks the
+    // application to quit.
     void PollEvents();
     // In window points, which pointer positions use.
     Vector2 size() const;

@@ -32,8 +32,16 @@ void WindowInput::PointerDown(Vector2 windowPoint, Vector2 windowSize) {
     EventSystem::PointerDown(ScreenPoint(windowPoint, windowSize));
 }
 
+void WindowInput::PointerMove(Vector2 windowPoint, Vector2 windowSize) {
+    EventSystem::PointerMove(ScreenPoint(windowPoint, windowSize));
+}
+
 void WindowInput::PointerUp(Vector2 windowPoint, Vector2 windowSize) {
     EventSystem::PointerUp(ScreenPoint(windowPoint, windowSize));
+}
+
+void WindowInput::Scroll(Vector2 windowPoint, Vector2 windowSize, Vector2 notches) {
+    if (notches.x != 0 || notches.y != 0) EventSystem::Scroll(ScreenPoint(windowPoint, windowSize), notches);
 }
 
 void WindowInput::KeyDown(KeyCode key) {

@@ -9,13 +9,17 @@ namespace engine {
 // The desktop window's input, as the UI receives it. Presses and releases of the pointer
 // become EventSystem::PointerDown / PointerUp at the screen point under the pointer (see
 // WindowLayout, the screen being Screen::width × Screen::height), so a click is a press and a
-// release on the same widget, as on the phone. Keys go to Input (Escape is the back key);
-// typing goes to the focused text field. Closing the window asks the application to quit.
-// Kept apart from SDL, so that tests drive it without a display.
+// release on the same widget, as on the phone. Moves while the button is held drag (a list
+// scrolls with the pointer), and the wheel scrolls what is under the pointer. Keys go to Input (Escape is the
+// back key); typing goes to the focused text field. Closing the window asks the application to quit. Kept
+// apart from SDL, so that tests drive it without a display.
 class WindowInput {
 public:
     static void PointerDown(Vector2 windowPoint, Vector2 windowSize);
+    static void PointerMove(Vector2 windowPoint, Vector2 windowSize);
     static void PointerUp(Vector2 windowPoint, Vector2 windowSize);
+    // Wheel notches (y > 0: away from the user) with the pointer at windowPoint.
+    static void Scroll(Vector2 windowPoint, Vector2 windowSize, Vector2 notches);
     // Return also ends the edit of the focused field; Backspace deletes its last character.
     static void KeyDown(KeyCode key);
     static void TypeText(std::string_view text);

@@ -22,6 +22,7 @@
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
@@ -404,6 +405,75 @@ TEST_F(UIRendererTest, AnOpenDropdownDrawsItsOptionsOnTopAndAClickOnOneSelectsIt
     Engine::Tick(1.0 / 60);  // the list goes at the end of the frame (and the hook draws)
     EXPECT_FALSE(dropdown->IsExpanded());
     EXPECT_TRUE(PixelIs(renderer->frame(), 150, 725, kRed));
+}
+
+TEST_F(UIRendererTest, TheOpenListsLabelsDrawInTheCaptionsColourOnTheItemColour) {
+    GameObject* object = GameObject::Create("DropdownGames", canvas->transform());
+    Place(object, {0, 0}, {0, 0}, {0, 0}, {100, 1600}, {400, 100});  // screen x 50..250, y 800..850
+    object->AddComponent<Image>();
+    auto* dropdown = object->AddComponent<Dropdown>();
+    GameObject* caption = GameObject::Create("Label", object->transform());
+    Place(caption, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    dropdown->captionText = caption->AddComponent<Text>();
+    dropdown->captionText->fontSize = 60;
+    dropdown->captionText->fontStyle = FontStyle::Bold;
+    dropdown->captionText->color = Color::white();
+    dropdown->listColor = Color::black();
+    dropdown->itemColor = Color::black();
+    dropdown->AddOptions(std::vector<std::string>{"Silver Bay", "Harbor Day"});
+    dropdown->Show();
+
+    const FrameBuffer& frame = Draw();
+    const Rect secondRow{50, 700, 200, 50};
+    int white = 0;
+    for (int y = 700; y < 750; ++y)
+        for (int x = 50; x < 250; ++x) white += Near(frame.PixelAt(x, y), kWhite, 10);
+    EXPECT_GT(white, 20);                                 // the label, in the caption's white
+    EXPECT_GT(InkIn(frame, secondRow, kWhite), 50 * 50);  // on the black row
+}
+
+TEST_F(UIRendererTest, AMaskClipsWhatIsUnderItToItsRectangle) {
+    // A viewport at reference 100..500 x 400..800 (screen 50..250 x 200..400); in it a red
+    // panel reaching out of it on every side and a label wholly below it.
+    GameObject* viewport = GameObject::Create("Viewport", canvas->transform());
+    Place(viewport, {0, 0}, {0, 0}, {0, 0}, {100, 400}, {400, 400});
+    viewport->AddComponent<RectMask2D>();
+    AddPanel(viewport, "Panel", {-100, -100, 600, 600}, Color::red());
+    GameObject* below = GameObject::Create("Below", viewport->transform());
+    Place(below, {0, 0}, {0, 0}, {0, 0}, {0, -300}, {400, 200});  // screen 50..250 x 50..150
+    auto* label = below->AddComponent<Text>("Lotus Noon");
+    label->fontSize = 60;
+
+    const FrameBuffer& frame = Draw();
+    EXPECT_TRUE(PixelIs(frame, 60, 210, kRed));
+    EXPECT_TRUE(PixelIs(frame, 240, 390, kRed));
+    const Color32 background(Theme::background);
+    for (Vector2 outside : {Vector2{45, 300}, Vector2{255, 300}, Vector2{150, 195}, Vector2{150, 405}})
+        EXPECT_TRUE(PixelIs(frame, static_cast<int>(outside.x), static_cast<int>(outside.y), background));
+    EXPECT_EQ(InkIn(frame, {50, 50, 200, 100}, background), 0);
+
+    viewport->GetComponent<RectMask2D>()->SetEnabled(false);
+    const FrameBuffer& unclipped = Draw();
+    EXPECT_TRUE(PixelIs(unclipped, 45, 300, kRed));
+    EXPECT_GT(InkIn(unclipped, {50, 50, 200, 100}, background), 20);
+}
+
+TEST_F(UIRendererTest, AnUnchangedUIIsNotPaintedAgainAndAnyChangeIsPainted) {
+    Draw();
+    const uint64_t first = renderer->paintedFrames();
+    Draw();
+    EXPECT_EQ(renderer->paintedFrames(), first);
+    // A move, a colour, a text: each is painted.
+    badge->rectTransform()->SetAnchoredPosition({30, 0});
+    Draw();
+    EXPECT_EQ(renderer->paintedFrames(), first + 1);
+    EXPECT_TRUE(PixelIs(renderer->frame(), 82, 1070, kBadge));  // the badge moved right
+    badge->color = Color::red();
+    Draw();
+    EXPECT_TRUE(PixelIs(renderer->frame(), 82, 1070, kRed));
+    name->text = "Kalyan";
+    Draw();
+    EXPECT_EQ(renderer->paintedFrames(), first + 3);
 }
 
 TEST_F(UIRendererTest, EachFrameIsDrawnAtItsEndWhileTheRendererExists) {

@@ -86,6 +86,39 @@ TEST_F(DropdownTest, AClickOutsideTheOpenListClosesItWithoutChoosing) {
     EXPECT_EQ(dropdown->transform()->Find("Dropdown List"), nullptr);
 }
 
+TEST_F(DropdownTest, TheOpenListIsStyledLikeTheCaptionInTheListAndItemColours) {
+    Text* caption = dropdown->captionText.Get();
+    caption->color = Color::black();
+    caption->fontSize = 31;
+    caption->fontStyle = FontStyle::Bold;
+    caption->alignment = TextAnchor::MiddleRight;
+    auto* captionRect = static_cast<RectTransform*>(caption->transform());
+    captionRect->SetAnchorMin({0, 0});
+    captionRect->SetAnchorMax({1, 1});
+    captionRect->SetOffsetMin({12, 0});
+    captionRect->SetOffsetMax({-30, 0});
+    dropdown->listColor = Color::red();
+    dropdown->itemColor = Color::blue();
+    dropdown->Show();
+
+    Transform* list = dropdown->transform()->Find("Dropdown List");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetComponent<Image>()->color, Color::red());
+    ASSERT_EQ(list->childCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        Transform* item = list->GetChild(i);
+        EXPECT_EQ(item->GetComponent<Image>()->color, Color::blue());
+        auto* label = item->Find("Item Label")->GetComponent<Text>();
+        EXPECT_EQ(label->color, Color::black());
+        EXPECT_EQ(label->fontSize, 31);
+        EXPECT_EQ(label->fontStyle, FontStyle::Bold);
+        EXPECT_EQ(label->alignment, TextAnchor::MiddleRight);
+        Rect r = label->rectTransform()->worldRect();
+        EXPECT_FLOAT_EQ(r.xMin(), 412);
+        EXPECT_FLOAT_EQ(r.xMax(), 570);
+    }
+}
+
 TEST_F(DropdownTest, ANonInteractableDropdownStaysClosed) {
     dropdown->interactable = false;
     EventSystem::Click({500, 500});

@@ -15,6 +15,7 @@
 #include "engine/ui/Input.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 
 namespace engine {
@@ -93,6 +94,37 @@ TEST_F(WindowInputTest, TypingEditsTheFocusedFieldAndReturnEndsTheEdit) {
     WindowInput::KeyDown(KeyCode::Return);
     EXPECT_EQ(ended, "45");
     EXPECT_FALSE(field->isFocused());
+}
+
+TEST_F(WindowInputTest, TheWheelAndADragWithTheButtonHeldScrollTheListUnderThePointer) {
+    // A list at screen x 0..1080, y 1000..2000 (window y 170..670) with content 3000 tall.
+    GameObject* list = GameObject::Create("List", canvas->transform());
+    auto* view = list->AddComponent<RectTransform>();
+    view->SetAnchorMin({0, 0});
+    view->SetAnchorMax({1, 0});
+    view->SetPivot({0.5f, 0});
+    view->SetAnchoredPosition({0, 1000});
+    view->SetSizeDelta({0, 1000});
+    list->AddComponent<Image>();
+    GameObject* content = GameObject::Create("Content", list->transform());
+    auto* rows = content->AddComponent<RectTransform>();
+    rows->SetAnchorMin({0, 1});
+    rows->SetAnchorMax({1, 1});
+    rows->SetPivot({0.5f, 1});
+    rows->SetSizeDelta({0, 3000});
+    auto* scroll = list->AddComponent<ScrollRect>();
+    scroll->content = rows;
+    scroll->scrollSensitivity = 50;
+
+    WindowInput::Scroll({270, 400}, kWindow, {0, -2});  // two notches towards the user
+    EXPECT_FLOAT_EQ(rows->anchoredPosition().y, 100);
+    WindowInput::Scroll({270, 1000}, kWindow, {0, -2});  // over the button, not the list
+    EXPECT_FLOAT_EQ(rows->anchoredPosition().y, 100);
+
+    WindowInput::PointerDown({270, 600}, kWindow);
+    WindowInput::PointerMove({270, 500}, kWindow);  // up by 100 window points: 200 screen pixels
+    WindowInput::PointerUp({270, 500}, kWindow);
+    EXPECT_FLOAT_EQ(rows->anchoredPosition().y, 300);
 }
 
 TEST_F(WindowInputTest, ClosingTheWindowAsksTheApplicationToQuit) {

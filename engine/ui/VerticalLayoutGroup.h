@@ -2,11 +2,15 @@
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 
+namespace engine {
+
 // Stacks the active children of its object from the top down, each across the full width
 // less the side padding and at its own height. It lays out once a frame after the routines
 // and timers have run, as a layout pass does before drawing: rows added by a reply are in
-// place by the end of the frame that brought it.
-class VerticalLayoutGroup : public engine::Component {
+// place by the end of the frame that brought it. A ContentSizeFitter on the same object
+// then sizes the object to the stack (preferredHeight) in the same pass, as a scrolled list's
+// content needs.
+class VerticalLayoutGroup : public Component {
     ENGINE_COMPONENT(VerticalLayoutGroup)
 
 public:
@@ -25,11 +29,15 @@ public:
     float spacing = 0;
 
     void SetLayout();
+    // The top padding and the stacked rows with the spacing between them.
+    float preferredHeight() const;
 
 protected:
     void OnEnable() override;
     void OnDisable() override;
 
 private:
-    engine::Engine::HookId m_layoutPass = 0;
+    Engine::HookId m_layoutPass = 0;
 };
+
+}  // namespace engine
