@@ -3,11 +3,9 @@
 #include <utility>
 
 #include "common/Colors.h"
-#include "common/ExtensionLibrary.h"
 #include "common/Extensions.h"
 #include "engine/core/Log.h"
 #include "engine/device/Screen.h"
-#include "net/wire/Constant.h"
 #include "net/wire/Json.h"
 #include "shell/ApplicationManager.h"
 #include "startup/DeviceManager.h"
@@ -22,7 +20,8 @@ engine::WeakRef<ServerManager> ServerManager::Instance;
 namespace {
 
 constexpr const char* kConnecting = "Connecting";
-constexpr const char* kDefaultBrandName = "Brivane";
+// Every user is placed in this one lobby, whatever the service answers or the brand is.
+constexpr const char* kLobbyId = "Brivane";
 
 ApplicationManager* App() {
     return ApplicationManager::Instance.Get();
@@ -46,12 +45,6 @@ void Fire(const F& slot, Args&&... args) {
     if (!slot) return;
     F callback = slot;
     callback(std::forward<Args>(args)...);
-}
-
-// The deployment's brand names the lobby every user is placed in.
-std::string LobbyName() {
-    const auto& brand = Orvel::Library::Constant::BrandName;
-    return ExtensionLibrary::IsNullOrEmpty(brand) ? kDefaultBrandName : *brand;
 }
 
 std::string RoomLog(std::string_view request, const RoomInfo& room) {
@@ -276,7 +269,7 @@ void ServerManager::OnStateChanged(HubClient& connection, ConnectionStates oldSt
 // -- replies to user and room requests -------------------------------------------------------
 
 void ServerManager::OnUserConnected(LobbyInfo info) {
-    info.LobbyId = LobbyName();
+    info.LobbyId = kLobbyId;
     Fire(OnUserConnect);
     Log::Info("OnUserConnected:::::" + wire::Serialize(info));
 }

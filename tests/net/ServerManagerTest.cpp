@@ -268,18 +268,14 @@ TEST_F(ServerManagerTest, ConnectUserSendsTheActorOfThisDevice) {
               R"({"UserId":"42","IpAddress":"203.0.113.7","Lat":12.5,"Long":77.25,"DeviceId":"device-1"})");
 }
 
-TEST_F(ServerManagerTest, UserConnectedReplyCarriesTheBrandsLobby) {
-    struct Case {
-        std::string brand;
-        std::string lobby;
-    };
-    for (const Case& c : {Case{"Brivane", "Brivane"}, Case{"  Acme ", "Acme"}, Case{"", "Brivane"}}) {
-        SCOPED_TRACE(c.brand);
+TEST_F(ServerManagerTest, UserConnectedReplyCarriesTheFixedLobbyWhateverTheBrand) {
+    for (const std::string brand : {"Brivane", "  Acme ", ""}) {
+        SCOPED_TRACE(brand);
         engine::Engine::Reset();
         app = ApplicationManagerBuilder::Build();
         engine::Log::SetEnabled(true);
         nettest::LinkSettings settings;
-        settings.BrandName = c.brand;
+        settings.BrandName = brand;
         Build(settings);
 
         int connected = 0, failed = 0;
@@ -289,7 +285,7 @@ TEST_F(ServerManagerTest, UserConnectedReplyCarriesTheBrandsLobby) {
         hub->PushRecord("OnConnectUser", LobbyInfo{"welcome", "ServiceLobby"});
         EXPECT_EQ(connected, 1);
         EXPECT_EQ(failed, 0);
-        EXPECT_TRUE(log.Contains(R"(OnUserConnected:::::{"Msg":"welcome","LobbyId":")" + c.lobby + "\"}"));
+        EXPECT_TRUE(log.Contains(R"(OnUserConnected:::::{"Msg":"welcome","LobbyId":"Brivane"})"));
     }
 }
 
