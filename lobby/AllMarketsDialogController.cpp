@@ -2,11 +2,15 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/ScrollRect.h"
 #include "lobby/ItemMarket.h"
 #include "lobby/SubscribedMarketsDialogController.h"
 #include "startup/ApiController.h"
 
 void AllMarketsDialogController::OnEnable() {
+    // An opened catalogue starts at its top; a new list while it is open keeps the place.
+    if (auto* scroll = ItemMarket ? ItemMarket->GetComponentInParent<engine::ScrollRect>() : nullptr)
+        scroll->SetVerticalNormalizedPosition(1);
     ApiController::EventGetMarketList += {this, &AllMarketsDialogController::OnApiSuccessMarketList};
     if (ApiController::Instance) ApiController::Instance->GetMarketList();
     if (BtnBack) BtnBack->onClick.AddListener({this, &AllMarketsDialogController::OnBack});

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Dropdown.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "lobby/ItemMarketResult.h"
 #include "startup/ApiController.h"
@@ -15,6 +16,10 @@ bool IsSecondHalf(const engine::DateTime& date) {
 }  // namespace
 
 void MonthlyReportDialogController::OnEnable() {
+    // An opened report starts at the grid's top; a new grid while it is open keeps the place.
+    if (auto* scroll =
+            ItemMarketResult ? ItemMarketResult->GetComponentInParent<engine::ScrollRect>() : nullptr)
+        scroll->SetVerticalNormalizedPosition(1);
     dt = engine::DateTime::Now();
     currentYear = std::to_string(dt.Year());
     InitDropDownMonths();

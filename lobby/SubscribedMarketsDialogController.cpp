@@ -8,12 +8,16 @@
 #include "engine/image/Resources.h"
 #include "engine/image/Texture2D.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/ScrollRect.h"
 #include "lobby/AllMarketsDialogController.h"
 #include "lobby/ItemMarket.h"
 #include "shell/ApplicationManager.h"
 #include "startup/ApiController.h"
 
 void SubscribedMarketsDialogController::OnEnable() {
+    // An opened board starts at its top; a new list while it is open keeps the place.
+    if (auto* scroll = ItemMarket ? ItemMarket->GetComponentInParent<engine::ScrollRect>() : nullptr)
+        scroll->SetVerticalNormalizedPosition(1);
     ApiController::EventGetMarketList += {this, &SubscribedMarketsDialogController::OnApiSuccessMarketList};
     ApiController::EventMarketSubscribed +=
         {this, &SubscribedMarketsDialogController::OnApiSuccessMarketSubscribe};

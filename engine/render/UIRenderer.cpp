@@ -143,8 +143,9 @@ struct UIRenderer::Impl {
     // An open list (as Dropdown builds it) is a framed box of square rows.
     void MarkList(GameObject* list) {
         if (auto* background = list->GetComponent<Image>()) styles[background].outlined = true;
-        for (const auto& item : list->children())
-            if (auto* background = item->GetComponent<Image>()) flat.insert(background);
+        if (Transform* rows = list->transform()->Find("Content"))
+            for (const auto& item : rows->gameObject()->children())
+                if (auto* background = item->GetComponent<Image>()) flat.insert(background);
     }
 
     // `clip`: the masks above, in screen pixels; a layer starts unclipped.

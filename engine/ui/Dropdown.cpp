@@ -6,7 +6,9 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 
@@ -106,10 +108,23 @@ void Dropdown::Show() {
 
     const float itemHeight = self->rect().height;
     const int count = static_cast<int>(options.size());
+    const float wanted = itemHeight * count;
+    // The room between the dropdown and either edge of the screen, in the dropdown's units.
+    const Rect placed = self->worldRect();
+    const float scale = self->rect().height > 0 ? placed.height / self->rect().height : 1;
+    const float below = std::max(0.0f, placed.yMin()) / scale;
+    const float above = std::max(0.0f, Canvas::screen().height - placed.yMax()) / scale;
+    const bool up = wanted > below && above > below;
+    const float height = std::min(wanted, up ? above : below);
+
     GameObject* list = GameObject::Create("Dropdown List", transform());
-    AddRect(list, {0, 0}, {1, 0}, {0.5f, 1}, {0, 0}, {0, itemHeight * count});
+    auto* listRect = up ? AddRect(list, {0, 1}, {1, 1}, {0.5f, 0}, {0, 0}, {0, height})
+                        : AddRect(list, {0, 0}, {1, 0}, {0.5f, 1}, {0, 0}, {0, height});
     AddLayer(list, kListSortingOrder);
     list->AddComponent<Image>()->color = listColor;
+    list->AddComponent<RectMask2D>();
+    GameObject* content = GameObject::Create("Content", list->transform());
+    auto* contentRect = AddRect(content, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, wanted});
 
     const Text* caption = captionText.Get();
     const Text plain;
@@ -120,7 +135,7 @@ void Dropdown::Show() {
         margin = {rect->offsetMin().x, rect->offsetMax().x};
     for (int i = 0; i < count; ++i) {
         GameObject* item =
-            GameObject::Create("Item " + std::to_string(i) + ": " + options[i].text, list->transform());
+            GameObject::Create("Item " + std::to_string(i) + ": " + options[i].text, content->transform());
         AddRect(item, {0, 1}, {1, 1}, {0.5f, 1}, {0, -itemHeight * i}, {0, itemHeight});
         auto* background = item->AddComponent<Image>();
         background->color = itemColor;
@@ -141,6 +156,11 @@ void Dropdown::Show() {
         text->alignment = look.alignment;
         text->raycastTarget = false;
     }
+    auto* scroll = list->AddComponent<ScrollRect>();
+    scroll->viewport = listRect;
+    scroll->content = contentRect;
+    scroll->scrollSensitivity = itemHeight;
+    scroll->ScrollBy(itemHeight * m_value);  // the selected option in view, at the top if it can be
     m_open.list = list;
     m_open.blocker = blocker;
 }

@@ -19,8 +19,11 @@ class Text;
 // A drop-down list: shows its selected option in captionText and, when clicked while
 // interactable, opens its options over everything else:
 //   "Blocker"          under the root canvas, covering the screen; a click on it closes the list
-//   "Dropdown List"    under the dropdown, just below it, one row per option:
-//     "Item <i>: <text>"   a Toggle (on for the selected option) with a Text child "Item Label"
+//   "Dropdown List"    under the dropdown, just below it (above it when only that side has room
+//                      for every option), no taller than the screen beside it allows; it masks
+//                      and scrolls (ScrollRect, a wheel notch per row) its
+//     "Content"          one row per option, scrolled to show the selected one:
+//       "Item <i>: <text>"   a Toggle (on for the selected option) with a Text child "Item Label"
 // The list is drawn in listColor and each row in itemColor; the labels take the caption's
 // colour, font size, style and alignment, and its margins when the caption is the dropdown's
 // own child, so that an option reads as it will in the caption.

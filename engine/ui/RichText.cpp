@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -10,37 +11,6 @@ namespace engine {
 namespace {
 
 constexpr float kCharacterWidth = 0.5f;  // of the font size
-
-// A recognised tag at the start of `text`: its length, and for <size=N> the new size
-// (0 for a closing </size>, -1 for any other tag).
-struct Tag {
-    size_t length = 0;
-    int size = -1;
-};
-
-bool ReadTag(std::string_view text, Tag& tag) {
-    if (text.empty() || text[0] != '<') return false;
-    size_t close = text.find('>');
-    if (close == std::string_view::npos) return false;
-    std::string_view body = text.substr(1, close - 1);
-    tag.length = close + 1;
-    tag.size = -1;
-    if (body == "b" || body == "/b" || body == "i" || body == "/i" || body == "/color") return true;
-    if (body == "/size") {
-        tag.size = 0;
-        return true;
-    }
-    if (body.starts_with("color=")) return body.size() > 6;
-    if (body.starts_with("size=")) {
-        std::string_view digits = body.substr(5);
-        int size = 0;
-        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), size);
-        if (ec != std::errc() || end != digits.data() + digits.size() || size <= 0) return false;
-        tag.size = size;
-        return true;
-    }
-    return false;
-}
 
 bool IsContinuationByte(char c) {
     return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
@@ -52,11 +22,14 @@ void Walk(std::string_view text, int fontSize, bool richText,
     std::vector<int> sizes{fontSize};
     size_t i = 0;
     while (i < text.size()) {
-        Tag tag;
-        if (richText && ReadTag(text.substr(i), tag)) {
-            if (tag.size > 0) sizes.push_back(tag.size);
-            if (tag.size == 0 && sizes.size() > 1) sizes.pop_back();
-            i += tag.length;
+        if (const auto tag = richText ? RichText::ReadTag(text.substr(i)) : std::nullopt) {
+            if (tag->kind == RichText::Tag::Kind::Size) {
+                if (!tag->closing)
+                    sizes.push_back(tag->size);
+                else if (sizes.size() > 1)
+                    sizes.pop_back();
+            }
+            i += tag->length;
             continue;
         }
         size_t n = 1;
@@ -67,6 +40,35 @@ void Walk(std::string_view text, int fontSize, bool richText,
 }
 
 }  // namespace
+
+std::optional<RichText::Tag> RichText::ReadTag(std::string_view text) {
+    if (text.empty() || text[0] != '<') return std::nullopt;
+    const size_t close = text.find('>');
+    if (close == std::string_view::npos) return std::nullopt;
+    const std::string_view body = text.substr(1, close - 1);
+    Tag tag;
+    tag.length = close + 1;
+    static constexpr std::pair<std::string_view, Tag::Kind> kBare[] = {
+        {"b", Tag::Kind::Bold},    {"/b", Tag::Kind::Bold},    {"i", Tag::Kind::Italic},
+        {"/i", Tag::Kind::Italic}, {"/size", Tag::Kind::Size}, {"/color", Tag::Kind::Color}};
+    for (auto [bare, kind] : kBare) {
+        if (body != bare) continue;
+        tag.kind = kind;
+        tag.closing = bare.starts_with('/');
+        return tag;
+    }
+    if (body.starts_with("color=") && body.size() > 6) {
+        tag.kind = Tag::Kind::Color;
+        tag.color = body.substr(6);
+        return tag;
+    }
+    if (!body.starts_with("size=")) return std::nullopt;
+    const std::string_view digits = body.substr(5);
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), tag.size);
+    if (ec != std::errc() || end != digits.data() + digits.size() || tag.size <= 0) return std::nullopt;
+    tag.kind = Tag::Kind::Size;
+    return tag;
+}
 
 std::string RichText::StripTags(std::string_view text) {
     std::string out;

@@ -8,6 +8,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "lobby/ItemMarket.h"
@@ -66,6 +68,25 @@ TEST_F(AllMarketsDialogControllerTest, ASecondReplyReplacesTheRows) {
     EXPECT_EQ(Rows()[0]->TxtMarketName->text, "D");
     Reply({});
     EXPECT_TRUE(Rows().empty());
+}
+
+TEST_F(AllMarketsDialogControllerTest, ANewListKeepsTheReadersPlaceAndReopeningStartsAtTheTop) {
+    std::vector<MarketModel> markets;
+    for (int i = 0; i < 30; ++i)
+        markets.push_back(Market(std::to_string(i), "Market " + std::to_string(i), false));
+    Reply(markets);
+    auto* scroll = catalogue->ItemMarket->GetComponentInParent<engine::ScrollRect>();
+    ASSERT_NE(scroll, nullptr);
+    scroll->SetVerticalNormalizedPosition(0.5f);
+    const float place = scroll->content->anchoredPosition().y;
+    ASSERT_GT(place, 0);
+
+    Reply(markets);
+    engine::Engine::AdvanceFrames(1);  // laid out again without the replaced rows
+    EXPECT_FLOAT_EQ(scroll->content->anchoredPosition().y, place);
+    catalogue->HideDialog();
+    catalogue->InitDialog();
+    EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 1);
 }
 
 TEST_F(AllMarketsDialogControllerTest, SwitchingARowSendsOneRequestWithItsNewState) {

@@ -9,6 +9,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "lobby/ItemMarketResult.h"
 #include "lobby/LobbyController.h"
@@ -166,6 +168,26 @@ TEST_F(MonthlyReportDialogControllerTest, TheGridStaysAcrossClosingAndReopening)
     report->InitDialog();
     EXPECT_EQ(report->columnList.size(), 30u);
     EXPECT_EQ(report->TxtMarketName->text, "Silver Bay");
+}
+
+TEST_F(MonthlyReportDialogControllerTest, ANewGridKeepsTheReadersPlaceAndReopeningStartsAtTheTop) {
+    // A short screen, where a half-year's days do not fit.
+    engine::Canvas::SetScreenSource([] { return engine::Canvas::ScreenInfo{1080, 1400, 420}; });
+    OpenReportOn(2024, 5);
+    NamesArrive({Market("3", "Silver Bay", true)});
+    GridArrives(Grid("Silver Bay", 31));
+    auto* scroll = report->ItemMarketResult->GetComponentInParent<engine::ScrollRect>();
+    ASSERT_NE(scroll, nullptr);
+    scroll->SetVerticalNormalizedPosition(0);
+    const float place = scroll->content->anchoredPosition().y;
+    ASSERT_GT(place, 0);
+
+    GridArrives(Grid("Silver Bay", 31));
+    engine::Engine::AdvanceFrames(1);  // laid out again without the replaced rows
+    EXPECT_FLOAT_EQ(scroll->content->anchoredPosition().y, place);
+    report->HideDialog();
+    report->InitDialog();
+    EXPECT_FLOAT_EQ(scroll->verticalNormalizedPosition(), 1);
 }
 
 TEST_F(MonthlyReportDialogControllerTest, NamesWithoutMarketsLeaveAnEmptyReportAndRequestNothing) {

@@ -48,11 +48,10 @@ protected:
     // Picks an option of a drop-down list the way a finger does: open it, touch the item.
     void Pick(engine::Dropdown* dropdown, int index) {
         Click(dropdown);
-        engine::GameObject* item = nullptr;
-        for (const auto& child : dropdown->gameObject()->children())
-            if (child->name() == "Dropdown List") item = child->children().at(index).get();
+        engine::Transform* rows = dropdown->transform()->Find("Dropdown List/Content");
+        engine::Transform* item = rows ? rows->GetChild(index) : nullptr;
         ASSERT_NE(item, nullptr);
-        ASSERT_TRUE(engine::EventSystem::Click(item));
+        ASSERT_TRUE(engine::EventSystem::Click(item->gameObject()));
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -104,9 +105,11 @@ TEST_F(DropdownTest, TheOpenListIsStyledLikeTheCaptionInTheListAndItemColours) {
     Transform* list = dropdown->transform()->Find("Dropdown List");
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetComponent<Image>()->color, Color::red());
-    ASSERT_EQ(list->childCount(), 2);
+    Transform* rows = list->Find("Content");
+    ASSERT_NE(rows, nullptr);
+    ASSERT_EQ(rows->childCount(), 2);
     for (int i = 0; i < 2; ++i) {
-        Transform* item = list->GetChild(i);
+        Transform* item = rows->GetChild(i);
         EXPECT_EQ(item->GetComponent<Image>()->color, Color::blue());
         auto* label = item->Find("Item Label")->GetComponent<Text>();
         EXPECT_EQ(label->color, Color::black());
@@ -117,6 +120,59 @@ TEST_F(DropdownTest, TheOpenListIsStyledLikeTheCaptionInTheListAndItemColours) {
         EXPECT_FLOAT_EQ(r.xMin(), 412);
         EXPECT_FLOAT_EQ(r.xMax(), 570);
     }
+}
+
+// The dropdown spans y 480..520 of the 1000 pixel screen unless a case moves it.
+TEST_F(DropdownTest, AListTallerThanTheRoomOpensOnTheRoomierSideWithinTheScreen) {
+    struct Case {
+        float y;            // of the dropdown's centre
+        int count;          // options, 40 pixels each
+        float top, bottom;  // of the open list
+    } cases[] = {
+        {0, 2, 480, 400},      // fits below
+        {-400, 5, 320, 120},   // no room below (80): above, where it fits
+        {10, 40, 490, 0},      // fits nowhere: below, with more room than above
+        {-50, 40, 1000, 470},  // fits nowhere: above, with more room than below
+    };
+    for (const Case& c : cases) {
+        static_cast<RectTransform*>(dropdown->transform())->SetAnchoredPosition({0, c.y});
+        dropdown->ClearOptions();
+        for (int i = 0; i < c.count; ++i) dropdown->options.emplace_back("Option " + std::to_string(i));
+        dropdown->Show();
+        auto* list = static_cast<RectTransform*>(dropdown->transform()->Find("Dropdown List"));
+        ASSERT_NE(list, nullptr);
+        EXPECT_FLOAT_EQ(list->worldRect().yMax(), c.top) << c.y << " " << c.count;
+        EXPECT_FLOAT_EQ(list->worldRect().yMin(), c.bottom) << c.y << " " << c.count;
+        dropdown->Hide();
+        Engine::AdvanceFrames(1);  // and gone
+    }
+}
+
+TEST_F(DropdownTest, TheWheelBringsTheLastOfManyOptionsIntoViewAndAClickChoosesIt) {
+    dropdown->ClearOptions();
+    for (int i = 0; i < 40; ++i) dropdown->options.emplace_back("Option " + std::to_string(i));
+    EventSystem::Click({500, 500});
+    ASSERT_TRUE(dropdown->IsExpanded());
+    auto* last =
+        static_cast<RectTransform*>(dropdown->transform()->Find("Dropdown List/Content")->GetChild(39));
+    EXPECT_LT(last->worldRect().yMax(), 0);  // far below the screen
+
+    EventSystem::Scroll({500, 200}, {0, -40});  // down to the end of the list
+    EXPECT_FLOAT_EQ(last->worldRect().yMin(), 0);
+    EventSystem::Click({500, 20});
+    EXPECT_FALSE(dropdown->IsExpanded());
+    EXPECT_EQ(dropdown->value(), 39);
+    EXPECT_EQ(changes, std::vector<int>{39});
+}
+
+TEST_F(DropdownTest, ALongListOpensScrolledToTheSelectedOption) {
+    dropdown->ClearOptions();
+    for (int i = 0; i < 40; ++i) dropdown->options.emplace_back("Option " + std::to_string(i));
+    dropdown->SetValueWithoutNotify(20);
+    dropdown->Show();
+    Transform* rows = dropdown->transform()->Find("Dropdown List/Content");
+    // At the list's top, y 440..480.
+    EXPECT_FLOAT_EQ(static_cast<RectTransform*>(rows->GetChild(20))->worldRect().yMax(), 480);
 }
 
 TEST_F(DropdownTest, ANonInteractableDropdownStaysClosed) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace engine {
 namespace {
 
@@ -29,6 +31,43 @@ INSTANTIATE_TEST_SUITE_P(
                     MarkupCase{"<size=big>x</size>", "<size=big>x", 110}, MarkupCase{"1 < 2", "1 < 2", 50},
                     MarkupCase{"two\nlines!", "two\nlines!", 60},
                     MarkupCase{"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9", 30}, MarkupCase{"", "", 0}));
+
+TEST(RichText, ReadsOnlyTheTagItsTextStartsWith) {
+    using Kind = RichText::Tag::Kind;
+    struct Case {
+        const char* text;
+        std::optional<Kind> kind;  // none: not a tag
+        bool closing = false;
+        size_t length = 0;
+        int size = 0;
+        const char* color = "";
+    } cases[] = {
+        {"<b>x", Kind::Bold, false, 3},
+        {"</i>", Kind::Italic, true, 4},
+        {"<size=14>x</size>", Kind::Size, false, 9, 14},
+        {"</size>", Kind::Size, true, 7},
+        {"<color='#FF0000'>", Kind::Color, false, 17, 0, "'#FF0000'"},
+        {"</color>", Kind::Color, true, 8},
+        {"<color=>", std::nullopt},
+        {"<size=0>", std::nullopt},
+        {"<size=4x>", std::nullopt},
+        {"<size>", std::nullopt},
+        {"<color>", std::nullopt},
+        {"</u>", std::nullopt},
+        {"x<b>", std::nullopt},
+        {"<b", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto tag = RichText::ReadTag(c.text);
+        ASSERT_EQ(tag.has_value(), c.kind.has_value()) << c.text;
+        if (!tag) continue;
+        EXPECT_EQ(tag->kind, *c.kind) << c.text;
+        EXPECT_EQ(tag->closing, c.closing) << c.text;
+        EXPECT_EQ(tag->length, c.length) << c.text;
+        EXPECT_EQ(tag->size, c.size) << c.text;
+        EXPECT_EQ(tag->color, c.color) << c.text;
+    }
+}
 
 TEST(RichText, MeasuresHeightByLines) {
     EXPECT_FLOAT_EQ(RichText::MeasureHeight("one", 20), 20);
