@@ -10,7 +10,9 @@
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
 #include "engine/device/Application.h"
+#include "engine/device/PushMessaging.h"
 #include "engine/render/UIRenderer.h"
+#include "engine/store/KeyStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -55,6 +57,7 @@ int AppRunner::Run(const std::atomic<bool>& stopRequested) {
     }
     if (m_window || m_options.screenshot) m_renderer = std::make_unique<engine::UIRenderer>();
     Scenes::Register(m_settings);
+    DeliverPushToken();
     engine::SceneManager::LoadScene(std::string(Scene::Splash));
 
     const auto frame =
@@ -109,6 +112,25 @@ void AppRunner::SayGoodbye() {
     if (state == engine::ConnectionStates::Initial || state == engine::ConnectionStates::Closed) return;
     server->Disconnect([] {});
     engine::Engine::PumpUntil([] { return false; }, 0.25);
+}
+
+// What the phone's push service does at start: hand the app this install's registration
+// token, which the lobby then reports with the device's facts. The desktop has no push service,
+// so the token is made once per data folder and kept with its keys.
+void AppRunner::DeliverPushToken() {
+    std::string why;
+    auto secret = engine::KeyStore::GetOrCreate("push-registration", &why);
+    if (!secret) {
+        std::cerr << "brivane: no push registration token: " << why << '\n';
+        return;
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string token;
+    for (size_t i = 0; i < 20; ++i) {
+        token += kHex[(*secret)[i] >> 4];
+        token += kHex[(*secret)[i] & 15];
+    }
+    engine::PushMessaging::DeliverToken(std::move(token));
 }
 
 void AppRunner::Present() {

@@ -44,6 +44,7 @@ private:
     // The quit-time sequence of --back; true once it has done what it can.
     bool PressBackAndConfirm();
     void SayGoodbye();
+    void DeliverPushToken();
 
     DeploymentSettings m_settings;
     Options m_options;

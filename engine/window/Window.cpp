@@ -162,10 +162,30 @@ void Window::PollEvents() {
                 WindowInput::TypeText(event.text.text);
                 break;
             case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                    event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                    event.window.event == SDL_WINDOWEVENT_RESTORED)
-                    m_impl->damaged = true;
+                switch (event.window.event) {
+                    case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN:
+                        WindowInput::Backgrounded(true);
+                        break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_MAXIMIZED:
+                    case SDL_WINDOWEVENT_SHOWN:
+                        WindowInput::Backgrounded(false);
+                        m_impl->damaged = true;
+                        break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        m_impl->damaged = true;
+                        break;
+                    default:
+                        break;
+                }
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                WindowInput::Backgrounded(true);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                WindowInput::Backgrounded(false);
                 break;
             case SDL_QUIT:
                 WindowInput::CloseRequested();

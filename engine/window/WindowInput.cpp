@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/Engine.h"
 #include "engine/device/Application.h"
 #include "engine/device/Screen.h"
 #include "engine/ui/EventSystem.h"
@@ -59,6 +60,10 @@ void WindowInput::TypeText(std::string_view text) {
 
 void WindowInput::CloseRequested() {
     Application::Quit(0);
+}
+
+void WindowInput::Backgrounded(bool background) {
+    Engine::SetApplicationPaused(background);
 }
 
 }  // namespace engine

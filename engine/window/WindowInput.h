@@ -24,6 +24,9 @@ public:
     static void KeyDown(KeyCode key);
     static void TypeText(std::string_view text);
     static void CloseRequested();
+    // A minimised or hidden window is the desktop's app in the background: the application
+    // pauses, as a phone app does when the user leaves it, and resumes when it is shown again.
+    static void Backgrounded(bool background);
 };
 
 }  // namespace engine

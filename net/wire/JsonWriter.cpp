@@ -12,8 +12,10 @@ void JsonWriter::Int(int64_t value) {
     m_out.append(buf, r.ptr);
 }
 
+// Readers take "-0" for the integer 0 and lose the sign, so negative zero keeps its fraction.
 void JsonWriter::Double(double value) {
     if (!std::isfinite(value)) return Null();
+    if (value == 0 && std::signbit(value)) return Raw("-0.0");
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, value);
     m_out.append(buf, r.ptr);
@@ -21,6 +23,7 @@ void JsonWriter::Double(double value) {
 
 void JsonWriter::Float(float value) {
     if (!std::isfinite(value)) return Null();
+    if (value == 0 && std::signbit(value)) return Raw("-0.0");
     char buf[32];
     const auto r = std::to_chars(buf, buf + sizeof buf, value);
     m_out.append(buf, r.ptr);

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "engine/device/File.h"
+#include "engine/device/SystemInfo.h"
 #include "service/Service.h"
+#include "service/Store.h"
 #include "tests/engine/device/TempDataFolder.h"
 
 extern char** environ;
@@ -119,6 +121,13 @@ TEST_F(BrivaneProcess, ASettingsFileConnectsTheAppToThatDeployment) {
         Brivane({"--headless", "--quit-after", "2", "--settings", settings, "--data", folder.data()});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.out.find("Text text=\"+ Add Market\""), std::string::npos) << run.out;
+    // The install's push registration token reached the deployment with the device's facts.
+    std::string error;
+    auto store = service::Store::Open(s.Database, error);
+    ASSERT_NE(store, nullptr) << error;
+    auto device = store->FindDevice(1001, engine::SystemInfo::deviceUniqueIdentifier());
+    ASSERT_TRUE(device.has_value());
+    EXPECT_EQ(device->Token.size(), 40u) << device->Token;
     // No service of its own: no keys were made for one.
     EXPECT_FALSE(engine::File::Exists(folder.data() + "/keystore/service-api.key"));
     EXPECT_FALSE(engine::File::Exists(folder.data() + "/service.db"));

@@ -80,6 +80,7 @@ TEST_F(JsonTest, FloatingValuesTakeTheirShortestRoundTripForm) {
                           {1e21, "1e+21"},
                           {123456.789, "123456.789"},
                           {5e-324, "5e-324"},
+                          {-0.0, "-0.0"},
                           {std::numeric_limits<double>::quiet_NaN(), "null"},
                           {std::numeric_limits<double>::infinity(), "null"},
                           {-std::numeric_limits<double>::infinity(), "null"}})
@@ -87,6 +88,7 @@ TEST_F(JsonTest, FloatingValuesTakeTheirShortestRoundTripForm) {
     EXPECT_EQ(wire::Serialize(0.7f), "0.7");
     EXPECT_EQ(wire::Serialize(std::numeric_limits<float>::infinity()), "null");
     for (double v : {0.1, 1.0 / 3, 6.02214076e23, -1e-300}) EXPECT_EQ(ReadOk<double>(wire::Serialize(v)), v);
+    EXPECT_TRUE(std::signbit(ReadOk<double>(wire::Serialize(-0.0)))) << "negative zero keeps its sign";
 }
 
 TEST_F(JsonTest, EnumerationsAreWrittenByNameAndReadFromNameOrNumber) {
