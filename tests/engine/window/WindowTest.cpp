@@ -91,9 +91,12 @@ TEST_F(WindowTest, ItsEventsReachTheUiAndTheApplication) {
     EXPECT_TRUE(Input::GetKeyDown(KeyCode::Escape));
     EXPECT_FALSE(Application::isQuitRequested());
     // Minimised, the app is in the background until the window comes back.
-    for (auto [change, paused] : {std::pair{SDL_WINDOWEVENT_MINIMIZED, true}, {SDL_WINDOWEVENT_RESTORED, false},
-                                  {SDL_WINDOWEVENT_HIDDEN, true}, {SDL_WINDOWEVENT_SHOWN, false}}) {
-        push(SDL_WINDOWEVENT, [change = change](SDL_Event& e) { e.window.event = static_cast<Uint8>(change); });
+    for (auto [change, paused] : {std::pair{SDL_WINDOWEVENT_MINIMIZED, true},
+                                  {SDL_WINDOWEVENT_RESTORED, false},
+                                  {SDL_WINDOWEVENT_HIDDEN, true},
+                                  {SDL_WINDOWEVENT_SHOWN, false}}) {
+        push(SDL_WINDOWEVENT,
+             [change = change](SDL_Event& e) { e.window.event = static_cast<Uint8>(change); });
         window->PollEvents();
         EXPECT_EQ(Engine::applicationPaused(), paused) << int(change);
     }
