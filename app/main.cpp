@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
         if (!profile) return Fail("device profile " + *options->deviceFile + ": " + error, 2);
         device = *profile;
     }
+    engine::CultureInfo::SetCurrentCulture(device.culture);
     if (options->dataFolder) {
         device.persistentDataPath = *options->dataFolder;
         device.temporaryCachePath = engine::Path::Combine(*options->dataFolder, "cache");

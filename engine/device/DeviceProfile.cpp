@@ -1,5 +1,9 @@
 #include "engine/device/DeviceProfile.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 #include <boost/json.hpp>
 #include <fstream>
 #include <sstream>
@@ -77,6 +81,39 @@ public:
             return true;
         });
     }
+    bool Culture(std::string_view name, CultureInfo& out) {
+        return Read(name, [&](const json::value& v) {
+            if (v.is_string()) {
+                const std::string known(v.get_string());
+                if (!known.empty() && known != "en-US") return false;
+                out = CultureInfo::GetCultureInfo(known);
+                return true;
+            }
+            if (!v.is_object()) return false;
+            CultureInfo culture = CultureInfo::InvariantCulture();
+            const std::pair<std::string_view, std::string*> texts[] = {
+                {"name", &culture.Name},
+                {"decimalSeparator", &culture.NumberDecimalSeparator},
+                {"groupSeparator", &culture.NumberGroupSeparator},
+                {"dateSeparator", &culture.DateSeparator},
+                {"timeSeparator", &culture.TimeSeparator},
+                {"amDesignator", &culture.AMDesignator},
+                {"pmDesignator", &culture.PMDesignator},
+            };
+            for (const auto& [key, member] : v.get_object()) {
+                auto text = std::find_if(std::begin(texts), std::end(texts),
+                                         [&](const auto& entry) { return entry.first == key; });
+                if (text == std::end(texts) || !member.is_string()) return false;
+                *text->second = std::string(member.get_string());
+            }
+            // Numbers could not be read back with one separator for both.
+            if (culture.NumberDecimalSeparator.empty() ||
+                culture.NumberDecimalSeparator == culture.NumberGroupSeparator)
+                return false;
+            out = std::move(culture);
+            return true;
+        });
+    }
     bool TextList(std::string_view name, std::optional<std::vector<std::string>>& out) {
         return Read(name, [&](const json::value& v) {
             if (v.is_null()) {
@@ -148,6 +185,7 @@ std::optional<DeviceProfile> DeviceProfile::FromJson(std::string_view text, std:
     r.Text("persistentDataPath", p.persistentDataPath);
     r.Text("temporaryCachePath", p.temporaryCachePath);
     r.Bool("allowOpenURL", p.allowOpenURL);
+    r.Culture("culture", p.culture);
     if (!r.failedMember().empty())
         return fail("device profile member \"" + r.failedMember() + "\" has a wrong value");
     if (p.screenWidth <= 0 || p.screenHeight <= 0) return fail("device profile screen size must be positive");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/device/DeviceTypes.h"
+#include "engine/time/CultureInfo.h"
 
 namespace engine {
 
@@ -40,6 +41,11 @@ struct DeviceProfile {
     std::string temporaryCachePath;
     // Whether Application::OpenURL hands addresses to the desktop's xdg-open.
     bool allowOpenURL = false;
+    // The phone's language settings, which the runner makes the current culture. In a file:
+    // a known name ("" invariant, "en-US"), or an object over the invariant culture, e.g.
+    // {"name": "de-DE", "decimalSeparator": ",", "groupSeparator": ".", "dateSeparator": ".",
+    //  "timeSeparator": ":", "amDesignator": "vorm.", "pmDesignator": "nachm."}.
+    CultureInfo culture = CultureInfo::InvariantCulture();
 
     static DeviceProfile& Current();
     static void Reset() { Current() = DeviceProfile{}; }

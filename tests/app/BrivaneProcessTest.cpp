@@ -83,6 +83,21 @@ TEST_F(BrivaneProcess, AHeadlessRunFromAFreshDataFolderPrintsTheBoardAndExitsCle
     }
 }
 
+TEST_F(BrivaneProcess, TheDeviceProfilesCultureIsTheOneTheAppFormatsIn) {
+    const std::string device = folder.root() + "/device.json";
+    ASSERT_TRUE(engine::File::WriteAllText(
+        device, R"({"culture": {"name": "de-DE", "dateSeparator": ".", "amDesignator": "vorm.",
+                                "pmDesignator": "nachm.", "decimalSeparator": ",", "groupSeparator": "."}})"));
+    const Outcome run = Brivane({"--headless", "--quit-after", "3", "--device", device, "--data", folder.data()});
+    EXPECT_EQ(run.exitCode, 0);
+    // The lobby clock: "dd/MM/yy hh:mm:ss tt" in that culture.
+    const size_t clock = run.out.rfind("TxtClock text=\"");  // the latest screen
+    ASSERT_NE(clock, std::string::npos) << run.out;
+    const std::string shown = run.out.substr(clock + 15, run.out.find('"', clock + 15) - clock - 15);
+    EXPECT_EQ(shown.substr(2, 1) + shown.substr(5, 1), "..") << shown;
+    EXPECT_TRUE(shown.ends_with(" vorm.") || shown.ends_with(" nachm.")) << shown;
+}
+
 TEST_F(BrivaneProcess, BackAndConfirmAtQuitTimeEndTheRun) {
     const Outcome run = Brivane({"--headless", "--quit-after", "1.5", "--back", "--data", folder.data()});
     EXPECT_EQ(run.exitCode, 0);

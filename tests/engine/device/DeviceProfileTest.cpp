@@ -42,7 +42,8 @@ TEST_F(DeviceProfileTest, AJsonProfileOverridesTheMembersItNames) {
         "internetReachability": "ReachableViaCarrierDataNetwork", "deviceModel": "Model X",
         "deviceUniqueIdentifier": "abc", "allowOpenURL": true, "orientation": "LandscapeLeft",
         "location": {"latitude": 19.07, "longitude": 72.87, "timestamp": 1700000000},
-        "hostAddresses": ["10.0.0.5", "fe80::1"], "somethingElse": [1, 2]
+        "hostAddresses": ["10.0.0.5", "fe80::1"], "somethingElse": [1, 2],
+        "culture": {"name": "de-DE", "decimalSeparator": ",", "groupSeparator": ".", "dateSeparator": "."}
     })",
                                      &error);
     ASSERT_TRUE(p) << error;
@@ -61,6 +62,13 @@ TEST_F(DeviceProfileTest, AJsonProfileOverridesTheMembersItNames) {
     EXPECT_TRUE(LocationService::isEnabledByUser());
     EXPECT_EQ(p->hostAddresses, (std::vector<std::string>{"10.0.0.5", "fe80::1"}));
     EXPECT_EQ(p->deviceName, DeviceProfile{}.deviceName);  // not named: the default
+    EXPECT_EQ(p->culture.Name, "de-DE");
+    EXPECT_EQ(p->culture.NumberDecimalSeparator, ",");
+    EXPECT_EQ(p->culture.NumberGroupSeparator, ".");
+    EXPECT_EQ(p->culture.DateSeparator, ".");
+    EXPECT_EQ(p->culture.AMDesignator, "AM");  // not named: the invariant culture's
+    EXPECT_EQ(DeviceProfile::FromJson(R"({"culture": "en-US"})")->culture.ShortTimePattern, "h:mm tt");
+    EXPECT_EQ(DeviceProfile{}.culture.NumberDecimalSeparator, ".");
 }
 
 TEST_F(DeviceProfileTest, AProfileThatDoesNotFitIsRefusedWithTheReason) {
@@ -78,6 +86,10 @@ TEST_F(DeviceProfileTest, AProfileThatDoesNotFitIsRefusedWithTheReason) {
         {R"({"internetReachability": true})", "internetReachability"},
         {R"({"location": {"latitude": "north"}})", "location"},
         {R"({"hostAddresses": [1]})", "hostAddresses"},
+        {R"({"culture": "xx-YY"})", "culture"},
+        {R"({"culture": {"dateSeparator": 1}})", "culture"},
+        {R"({"culture": {"monthNames": []}})", "culture"},
+        {R"({"culture": {"decimalSeparator": ".", "groupSeparator": "."}})", "culture"},
     };
     for (const auto& c : cases) {
         std::string error;
