@@ -47,9 +47,21 @@ protected:
     std::string folder, shot;
 };
 
+// A virtual X display when one can be started (Xvfb comes with scripts/setup), else SDL's
+// windowless driver asked for by name: either way the app opens its window.
+std::string WindowedEnvironment() {
+    if (std::system("command -v xvfb-run > /dev/null 2>&1") == 0)
+        return "env -u SDL_VIDEODRIVER xvfb-run -a -s '-screen 0 1280x1024x24'";
+    return "SDL_VIDEODRIVER=dummy";
+}
+
 TEST_F(ScreenshotRunTest, AWindowedRunWritesTheLastFrameAtQuit) {
-    ASSERT_EQ(RunApp("SDL_VIDEODRIVER=dummy", ""), 0) << *engine::File::ReadAllText(folder + "/out.txt");
+    ASSERT_EQ(RunApp(WindowedEnvironment(), ""), 0) << *engine::File::ReadAllText(folder + "/out.txt");
     ExpectAScreenshotOfTheBoard();
+    // It ran in its window: no fallback to headless, and so no text dump of the screen.
+    const std::string out = *engine::File::ReadAllText(folder + "/out.txt");
+    EXPECT_EQ(out.find("running headless"), std::string::npos) << out;
+    EXPECT_EQ(out.find("My Markets"), std::string::npos) << out;
 }
 
 TEST_F(ScreenshotRunTest, AHeadlessRunDrawsTheScreenshotWithoutAWindow) {
