@@ -13,7 +13,7 @@
 #include "engine/ui/Toggle.h"
 #include "lobby/ItemMarketResult.h"
 #include "service/AdminCommands.h"
-#include "tests/scenes/WholeAppFixture.h"
+#include "tests/e2e/WholeAppFixture.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "engine/ui/Button.h"
 #include "shell/ApplicationLoaderController.h"
-#include "tests/scenes/WholeAppFixture.h"
+#include "tests/e2e/WholeAppFixture.h"
 
 namespace {
 

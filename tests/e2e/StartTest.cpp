@@ -5,7 +5,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
 #include "startup/SplashController.h"
-#include "tests/scenes/WholeAppFixture.h"
+#include "tests/e2e/WholeAppFixture.h"
 
 namespace {
 
