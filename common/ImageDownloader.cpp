@@ -66,6 +66,10 @@ void ImageDownloader::OnDestroy() {
     auto& map = underProcessImageDownloaderes();
     if (auto it = map.find(*uniqueHash); it != map.end() && (it->second.Get() == this || !it->second))
         map.erase(it);
+    // Its transfer dies with it; the requests waiting on it end as after any failed transfer,
+    // with the text the engine's client gives an aborted one. The key is already back, so a
+    // request made from their callbacks starts a transfer of its own.
+    FailWaiters("Error while downloading the image : Request aborted");
 }
 
 ImageDownloader* ImageDownloader::get() {

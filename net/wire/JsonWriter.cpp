@@ -12,21 +12,33 @@ void JsonWriter::Int(int64_t value) {
     m_out.append(buf, r.ptr);
 }
 
-// Readers take "-0" for the integer 0 and lose the sign, so negative zero keeps its fraction.
+namespace {
+
+// The shortest form that reads back as the same number. Readers take a form without fraction
+// or exponent for an integer: "-0" would lose its sign, and one past 64 bits is refused.
+template <class T>
+void WriteReal(std::string& out, T value) {
+    if (value == 0 && std::signbit(value)) {
+        out += "-0.0";
+        return;
+    }
+    char buf[48];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    if (std::fabs(value) >= 0x1p64 && std::string_view(buf, r.ptr).find_first_of(".e") == std::string_view::npos)
+        r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    out.append(buf, r.ptr);
+}
+
+}  // namespace
+
 void JsonWriter::Double(double value) {
     if (!std::isfinite(value)) return Null();
-    if (value == 0 && std::signbit(value)) return Raw("-0.0");
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value);
-    m_out.append(buf, r.ptr);
+    WriteReal(m_out, value);
 }
 
 void JsonWriter::Float(float value) {
     if (!std::isfinite(value)) return Null();
-    if (value == 0 && std::signbit(value)) return Raw("-0.0");
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value);
-    m_out.append(buf, r.ptr);
+    WriteReal(m_out, value);
 }
 
 void JsonWriter::String(std::string_view value) {

@@ -260,6 +260,44 @@ TEST_F(ImageDownloaderTest, ADownloaderDestroyedDuringItsTransferGivesItsUrlBack
     EXPECT_TRUE(records[0].Has("loaded"));
 }
 
+TEST_F(ImageDownloaderTest, ARequestWaitingOnADestroyedDownloaderEndsWithTheAbortAndCanAskAgain) {
+    server.Route("/slow.png",
+                 {.status = 200, .body = std::string(png.begin(), png.end()), .pauseAfterBytes = 0});
+    const std::string url = server.Url("/slow.png");
+    ImageDownloader* first = Request(url, Target());
+    first->start();
+    ASSERT_TRUE(engine::Engine::PumpUntil([&] { return server.Requests().size() == 1; }, 10));
+    // The waiter asks again from its error callback, while the owner is being destroyed.
+    ImageDownloader* waiter = Request(url, Target());
+    Record& waiterRecord = records.back();
+    engine::Image* again = Target("Again");
+    waiter
+        ->withErrorAction([&, url](const std::string& message) {
+            waiterRecord.events.push_back("error: " + message);
+            Request(url, again)->start();
+        })
+        ->start();
+    engine::WeakRef<ImageDownloader> waiterAlive(waiter);
+    engine::Object::Destroy(first->gameObject());
+    engine::Engine::AdvanceFrames(1);
+
+    EXPECT_EQ(records[0].events, std::vector<std::string>{"start"});
+    EXPECT_EQ(waiterRecord.events,
+              (std::vector<std::string>{"start", "error: Error while downloading the image : Request aborted",
+                                        "end"}));
+    engine::Engine::Advance(0.45);
+    EXPECT_TRUE(waiterAlive);
+    engine::Engine::Advance(0.1);
+    EXPECT_FALSE(waiterAlive);
+
+    // The request asked from the callback runs a transfer of its own; the waiter sent none.
+    server.Resume();
+    ASSERT_TRUE(engine::Engine::PumpUntil([&] { return records[2].ended; }, 10));
+    EXPECT_EQ(server.Requests().size(), 2u);
+    EXPECT_TRUE(ShowsPicture(again));
+    EXPECT_TRUE(records[2].Has("loaded"));
+}
+
 TEST_F(ImageDownloaderTest, ACacheFileThatIsNoPictureFailsAndIsDropped) {
     const std::string url = server.Url("/a.png");
     engine::Directory::CreateDirectory(ImageDownloader::filePath());

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 #include <boost/json/parse.hpp>
 #include <boost/json/value.hpp>
@@ -44,8 +45,8 @@ bool NegotiationData::IsSupportedProtocol(std::string_view version) {
         majorEnd != majorText.data() + majorText.size() || minorEnd != minorText.data() + minorText.size()) {
         return false;
     }
-    int combined = major * 100 + minor;
-    return combined >= 104 && combined <= 201;
+    const std::pair given = {major, minor};
+    return given >= std::pair{1, 4} && given <= std::pair{2, 1};
 }
 
 std::optional<NegotiationData> NegotiationData::Parse(std::string_view json, std::string* error) {

@@ -81,13 +81,16 @@ TEST_F(JsonTest, FloatingValuesTakeTheirShortestRoundTripForm) {
                           {123456.789, "123456.789"},
                           {5e-324, "5e-324"},
                           {-0.0, "-0.0"},
+                          {2.2222226222226223e19, "2.2222226222226223e+19"},
+                          {-1e20, "-1e+20"},
                           {std::numeric_limits<double>::quiet_NaN(), "null"},
                           {std::numeric_limits<double>::infinity(), "null"},
                           {-std::numeric_limits<double>::infinity(), "null"}})
         EXPECT_EQ(wire::Serialize(c.value), c.json);
     EXPECT_EQ(wire::Serialize(0.7f), "0.7");
     EXPECT_EQ(wire::Serialize(std::numeric_limits<float>::infinity()), "null");
-    for (double v : {0.1, 1.0 / 3, 6.02214076e23, -1e-300}) EXPECT_EQ(ReadOk<double>(wire::Serialize(v)), v);
+    for (double v : {0.1, 1.0 / 3, 6.02214076e23, -1e-300, 1.8e19, 2.2222226222226223e19, -3e19})
+        EXPECT_EQ(ReadOk<double>(wire::Serialize(v)), v);
     EXPECT_TRUE(std::signbit(ReadOk<double>(wire::Serialize(-0.0)))) << "negative zero keeps its sign";
 }
 
