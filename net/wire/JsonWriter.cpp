@@ -24,7 +24,8 @@ void WriteReal(std::string& out, T value) {
     }
     char buf[48];
     auto r = std::to_chars(buf, buf + sizeof buf, value);
-    if (std::fabs(value) >= 0x1p64 && std::string_view(buf, r.ptr).find_first_of(".e") == std::string_view::npos)
+    if (std::fabs(value) >= 0x1p64 &&
+        std::string_view(buf, r.ptr).find_first_of(".e") == std::string_view::npos)
         r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
     out.append(buf, r.ptr);
 }

@@ -47,9 +47,9 @@ TEST(NegotiationDataTest, AcceptsOnlyTheProtocolVersionsItSpeaks) {
         const char* version;
         bool accepted;
     };
-    const Case cases[] = {{"1.4", true},  {"1.5", true},  {"2.0", true},   {"2.1", true},
-                          {"1.3", false}, {"1.2", false}, {"2.2", false},  {"3.0", false},
-                          {"2", false},   {"abc", false}, {"1.5x", false}, {"", false},
+    const Case cases[] = {{"1.4", true},    {"1.5", true},          {"2.0", true},   {"2.1", true},
+                          {"1.3", false},   {"1.2", false},         {"2.2", false},  {"3.0", false},
+                          {"2", false},     {"abc", false},         {"1.5x", false}, {"", false},
                           {"0.104", false}, {"2147483647.1", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
