@@ -1,0 +1,57 @@
+// The records of both channels read from any text, as a reply body, a deciphered envelope or a
+// push may hold anything. Reading never crashes, and what it accepts is stable: written out and
+// read again, a record writes the same text.
+#include <string>
+#include <vector>
+
+#include "fuzz/Fuzz.h"
+#include "net/wire/ApiDataModel.h"
+#include "net/wire/BaseDataModel.h"
+#include "net/wire/BroadcastDataModel.h"
+#include "net/wire/Json.h"
+#include "net/wire/LobbyInfo.h"
+#include "net/wire/RoomInfo.h"
+#include "net/wire/RpcRequestModel.h"
+#include "startup/records/MaintenanceUpdateModel.h"
+#include "startup/records/MarketModel.h"
+#include "startup/records/MonthModel.h"
+#include "startup/records/UserProfileModel.h"
+
+namespace {
+
+template <class T>
+void ReadAndRewrite(const std::string& text) {
+    auto read = wire::Deserialize<T>(text);
+    if (!read) {
+        fuzz::Require(!read.Error().empty(), "a refused text says why");
+        return;
+    }
+    const std::string written = wire::Serialize(*read);
+    auto again = wire::Deserialize<T>(std::string_view(written));
+    fuzz::Require(again.Ok(), "what was read is written as readable text");
+    fuzz::Require(wire::Serialize(*again) == written, "a record written and read again writes the same text");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // A text without spare capacity, so that the in-place reader must not read past its end.
+    const std::string text(fuzz::Text(data, size));
+    ReadAndRewrite<ApiDataModel>(text);
+    ReadAndRewrite<BaseDataModel>(text);
+    ReadAndRewrite<BroadcastDataModel>(text);
+    ReadAndRewrite<LobbyInfo>(text);
+    ReadAndRewrite<RoomInfo>(text);
+    ReadAndRewrite<RpcRequestModel>(text);
+    ReadAndRewrite<MaintenanceUpdateModel>(text);
+    ReadAndRewrite<UserProfileModel>(text);
+    ReadAndRewrite<std::vector<MarketModel>>(text);
+    ReadAndRewrite<std::vector<MonthModel>>(text);
+
+    auto value = wire::JsonValue::Parse(fuzz::Text(data, size));
+    if (value) {
+        auto again = wire::JsonValue::Parse(value->Json());
+        fuzz::Require(again.Ok() && again->Json() == value->Json(), "a generic value keeps its compact text");
+    }
+    return 0;
+}
