@@ -66,6 +66,16 @@ protected:
         return downloader;
     }
 
+    // A downloader whose transfer the server holds after the request; null if it never came.
+    ImageDownloader* StartHeldTransfer(const std::string& path) {
+        server.Route(path,
+                     {.status = 200, .body = std::string(png.begin(), png.end()), .pauseAfterBytes = 0});
+        ImageDownloader* downloader = Request(server.Url(path), Target());
+        downloader->start();
+        return engine::Engine::PumpUntil([&] { return server.Requests().size() == 1; }, 10) ? downloader
+                                                                                            : nullptr;
+    }
+
     bool RunUntilEnded() {
         return engine::Engine::PumpUntil(
             [this] {
@@ -243,12 +253,9 @@ TEST_F(ImageDownloaderTest, AFailedTransferReleasesItsWaitersAndALaterRequestDow
 }
 
 TEST_F(ImageDownloaderTest, ADownloaderDestroyedDuringItsTransferGivesItsUrlBack) {
-    server.Route("/slow.png",
-                 {.status = 200, .body = std::string(png.begin(), png.end()), .pauseAfterBytes = 0});
+    ImageDownloader* first = StartHeldTransfer("/slow.png");
+    ASSERT_NE(first, nullptr);
     const std::string url = server.Url("/slow.png");
-    ImageDownloader* first = Request(url, Target());
-    first->start();
-    ASSERT_TRUE(engine::Engine::PumpUntil([&] { return server.Requests().size() == 1; }, 10));
     engine::Object::Destroy(first->gameObject());
     engine::Engine::AdvanceFrames(1);
 
@@ -261,12 +268,9 @@ TEST_F(ImageDownloaderTest, ADownloaderDestroyedDuringItsTransferGivesItsUrlBack
 }
 
 TEST_F(ImageDownloaderTest, ARequestWaitingOnADestroyedDownloaderEndsWithTheAbortAndCanAskAgain) {
-    server.Route("/slow.png",
-                 {.status = 200, .body = std::string(png.begin(), png.end()), .pauseAfterBytes = 0});
+    ImageDownloader* first = StartHeldTransfer("/slow.png");
+    ASSERT_NE(first, nullptr);
     const std::string url = server.Url("/slow.png");
-    ImageDownloader* first = Request(url, Target());
-    first->start();
-    ASSERT_TRUE(engine::Engine::PumpUntil([&] { return server.Requests().size() == 1; }, 10));
     // The waiter asks again from its error callback, while the owner is being destroyed.
     ImageDownloader* waiter = Request(url, Target());
     Record& waiterRecord = records.back();
