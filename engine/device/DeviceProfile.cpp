@@ -100,11 +100,11 @@ public:
                 {"amDesignator", &culture.AMDesignator},
                 {"pmDesignator", &culture.PMDesignator},
             };
-            for (const auto& [key, member] : v.get_object()) {
+            for (const auto& field : v.get_object()) {
                 auto text = std::find_if(std::begin(texts), std::end(texts),
-                                         [&](const auto& entry) { return entry.first == key; });
-                if (text == std::end(texts) || !member.is_string()) return false;
-                *text->second = std::string(member.get_string());
+                                         [&](const auto& entry) { return entry.first == field.key(); });
+                if (text == std::end(texts) || !field.value().is_string()) return false;
+                *text->second = std::string(field.value().get_string());
             }
             // Numbers could not be read back with one separator for both.
             if (culture.NumberDecimalSeparator.empty() ||
