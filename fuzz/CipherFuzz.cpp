@@ -1,12 +1,16 @@
 // The payload cipher on any text: a reply or push may carry anything where its cipher text
 // belongs. Deciphering never crashes and yields UTF-8 or a reason; what is enciphered comes back
 // as it went in; a key of the wrong length fails both ways.
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include <openssl/evp.h>
 #include <simdjson.h>
 
 #include "fuzz/Fuzz.h"
+#include "net/wire/Base64.h"
 #include "net/wire/Encrypt.h"
 
 namespace {
@@ -34,6 +38,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view key = KeyFor(data[0]);
     const std::string_view text = fuzz::Text(data + 1, size - 1);
     const bool keyFits = key.size() != 20;
+
+    // The fast Base64 path decodes exactly as OpenSSL does, faults included.
+    if (text.size() % 4 == 0) {
+        std::vector<uint8_t> fast(text.size() / 4 * 3), reference(text.size() / 4 * 3 + 3);
+        const int fastLength = wire::detail::DecodeBase64(text, fast.data());
+        const int referenceLength =
+            EVP_DecodeBlock(reference.data(), data + 1, static_cast<int>(text.size()));
+        fuzz::Require(
+            fastLength == referenceLength &&
+                (fastLength <= 0 || std::equal(fast.begin(), fast.begin() + fastLength, reference.begin())),
+            "Base64 decodes as OpenSSL decodes it");
+    }
 
     auto plain = Encrypt::ToDecrypt(text, key);
     if (plain) {

@@ -8,6 +8,7 @@
 
 #include <simdjson.h>
 
+#include "net/wire/Base64.h"
 #include "net/wire/JsonReader.h"
 
 namespace {
@@ -221,8 +222,7 @@ wire::Result<std::string> Encrypt::ToDecrypt(std::string_view cipherText, std::s
     plain.reserve(decodedMax + wire::detail::kJsonPadding);
     plain.resize(decodedMax);
     auto* bytes = reinterpret_cast<unsigned char*>(plain.data());
-    const int decoded = EVP_DecodeBlock(bytes, reinterpret_cast<const unsigned char*>(cipherText.data()),
-                                        static_cast<int>(cipherText.size()));
+    const int decoded = wire::detail::DecodeBase64(cipherText, bytes);
     const size_t padding = TrailingBase64Padding(cipherText);
     if (decoded < 0 || padding > 2) return R::Fail("cipher text is not Base64");
     const size_t length = static_cast<size_t>(decoded) - padding;
