@@ -132,6 +132,23 @@ TEST_F(RaiseApiTest, ConnectionRefusedGivesOneFailureWithTheTransportsText) {
     EXPECT_TRUE(log.Contains("Error While Sending: Cannot connect to destination host"));
 }
 
+TEST_F(RaiseApiTest, AKeyThatCannotEncipherGivesOneFailureAndPostsNothing) {
+    nettest::LinkSettings settings;
+    settings.BaseURL = server.Url("/api/app");
+    settings.API = "a key of 17 bytes";  // no AES key has that length
+    Build(settings);
+    auto replies = Request();
+
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_FALSE(replies[0].Status);
+    EXPECT_EQ(replies[0].Type, RequestType::API);
+    EXPECT_EQ(replies[0].Method, "market-list");
+    ASSERT_TRUE(replies[0].Message);
+    EXPECT_TRUE(replies[0].Message->starts_with("The request could not be enciphered: "))
+        << *replies[0].Message;
+    EXPECT_TRUE(server.Requests().empty());
+}
+
 struct ReplyCase {
     const char* name;
     int status;
