@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
+#include "engine/crypto/Hash.h"
 #include "engine/device/Application.h"
 #include "engine/device/PushMessaging.h"
 #include "engine/render/UIRenderer.h"
@@ -124,13 +125,7 @@ void AppRunner::DeliverPushToken() {
         std::cerr << "brivane: no push registration token: " << why << '\n';
         return;
     }
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string token;
-    for (size_t i = 0; i < 20; ++i) {
-        token += kHex[(*secret)[i] >> 4];
-        token += kHex[(*secret)[i] & 15];
-    }
-    engine::PushMessaging::DeliverToken(std::move(token));
+    engine::PushMessaging::DeliverToken(engine::Convert::ToHexString(std::span(*secret).first(20)));
 }
 
 void AppRunner::Present() {

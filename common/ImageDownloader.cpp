@@ -208,13 +208,7 @@ std::string ImageDownloader::filePath() {
 }
 
 std::string ImageDownloader::CreateMD5(std::string_view input) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (uint8_t byte : engine::MD5::ComputeHash(AsciiUnits(input))) {
-        out += digits[byte >> 4];
-        out += digits[byte & 0x0F];
-    }
-    return out;
+    return engine::Convert::ToHexString(engine::MD5::ComputeHash(AsciiUnits(input)));
 }
 
 void ImageDownloader::error(const std::string& message) {

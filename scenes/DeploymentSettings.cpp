@@ -1,7 +1,7 @@
 #include "scenes/DeploymentSettings.h"
 
-#include "engine/device/Application.h"
 #include "net/wire/Json.h"
+#include "startup/SplashController.h"
 
 wire::Result<DeploymentSettings> DeploymentSettings::FromJson(std::string_view json) {
     return wire::Deserialize<DeploymentSettings>(json);
@@ -19,6 +19,5 @@ std::string DeploymentSettings::Check() const {
 }
 
 std::string DeploymentSettings::ShareLink() const {
-    if (!StoreLink.empty() || StoreWebAddress.empty()) return StoreLink;
-    return StoreWebAddress + "/store/apps/details?id=" + engine::Application::identifier();
+    return StoreLink.empty() ? SplashController::StorePageAddress(StoreWebAddress) : StoreLink;
 }

@@ -25,12 +25,8 @@ Placement Anchored(engine::Vector2 pivot, engine::Vector2 position, engine::Vect
 
 engine::GameObject* Place(const std::string& name, engine::Transform* parent, const Placement& placement) {
     engine::GameObject* object = engine::GameObject::Create(name, parent);
-    auto* rect = object->AddComponent<engine::RectTransform>();
-    rect->SetAnchorMin(placement.anchorMin);
-    rect->SetAnchorMax(placement.anchorMax);
-    rect->SetPivot(placement.pivot);
-    rect->SetAnchoredPosition(placement.position);
-    rect->SetSizeDelta(placement.size);
+    engine::RectTransform::Add(object, placement.anchorMin, placement.anchorMax, placement.pivot,
+                               placement.position, placement.size);
     return object;
 }
 

@@ -216,8 +216,12 @@ bool SplashController::IsNewerRelease(std::optional<std::string_view> releaseVer
 }
 
 std::string SplashController::StorePageAddress() {
-    if (StoreWebAddress.empty()) return {};
-    return StoreWebAddress + "/store/apps/details?id=" + engine::Application::identifier();
+    return StorePageAddress(StoreWebAddress);
+}
+
+std::string SplashController::StorePageAddress(const std::string& webAddress) {
+    if (webAddress.empty()) return {};
+    return webAddress + "/store/apps/details?id=" + engine::Application::identifier();
 }
 
 void SplashController::OpenStorePage() {

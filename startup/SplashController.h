@@ -58,7 +58,10 @@ public:
     static std::optional<std::string> ReleaseVersionForPlatform(const std::optional<UpdateModel>& release);
     // True only when both texts parse and the release is newer than the running version.
     static bool IsNewerRelease(std::optional<std::string_view> releaseVersion);
+    // The app's page in the store at `webAddress` (StoreWebAddress when not given); empty
+    // without an address.
     static std::string StorePageAddress();
+    static std::string StorePageAddress(const std::string& webAddress);
 
 protected:
     void OnEnable() override;

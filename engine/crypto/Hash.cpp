@@ -31,4 +31,15 @@ std::string Convert::ToBase64String(std::span<const uint8_t> data) {
     return out;
 }
 
+std::string Convert::ToHexString(std::span<const uint8_t> data) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(data.size() * 2);
+    for (uint8_t byte : data) {
+        out += kDigits[byte >> 4];
+        out += kDigits[byte & 0x0F];
+    }
+    return out;
+}
+
 }  // namespace engine

@@ -21,6 +21,8 @@ public:
 class Convert {
 public:
     static std::string ToBase64String(std::span<const uint8_t> data);
+    // Two upper-case hexadecimal digits a byte.
+    static std::string ToHexString(std::span<const uint8_t> data);
 };
 
 }  // namespace engine

@@ -20,17 +20,6 @@ namespace {
 constexpr int kBlockerSortingOrder = 29999;
 constexpr int kListSortingOrder = 30000;
 
-RectTransform* AddRect(GameObject* object, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot,
-                       Vector2 position, Vector2 size) {
-    auto* rect = object->AddComponent<RectTransform>();
-    rect->SetAnchorMin(anchorMin);
-    rect->SetAnchorMax(anchorMax);
-    rect->SetPivot(pivot);
-    rect->SetAnchoredPosition(position);
-    rect->SetSizeDelta(size);
-    return rect;
-}
-
 Canvas* AddLayer(GameObject* object, int sortingOrder) {
     auto* canvas = object->AddComponent<Canvas>();
     canvas->overrideSorting = true;
@@ -101,7 +90,7 @@ void Dropdown::Show() {
     if (!self || !root) return;
 
     GameObject* blocker = GameObject::Create("Blocker", root->transform());
-    AddRect(blocker, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    RectTransform::Add(blocker, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     AddLayer(blocker, kBlockerSortingOrder);
     blocker->AddComponent<Image>()->color = Color::clear();
     blocker->AddComponent<Button>()->onClick.AddListener({this, &Dropdown::Hide});
@@ -118,13 +107,13 @@ void Dropdown::Show() {
     const float height = std::min(wanted, up ? above : below);
 
     GameObject* list = GameObject::Create("Dropdown List", transform());
-    auto* listRect = up ? AddRect(list, {0, 1}, {1, 1}, {0.5f, 0}, {0, 0}, {0, height})
-                        : AddRect(list, {0, 0}, {1, 0}, {0.5f, 1}, {0, 0}, {0, height});
+    auto* listRect = up ? RectTransform::Add(list, {0, 1}, {1, 1}, {0.5f, 0}, {0, 0}, {0, height})
+                        : RectTransform::Add(list, {0, 0}, {1, 0}, {0.5f, 1}, {0, 0}, {0, height});
     AddLayer(list, kListSortingOrder);
     list->AddComponent<Image>()->color = listColor;
     list->AddComponent<RectMask2D>();
     GameObject* content = GameObject::Create("Content", list->transform());
-    auto* contentRect = AddRect(content, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, wanted});
+    auto* contentRect = RectTransform::Add(content, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, wanted});
 
     const Text* caption = captionText.Get();
     const Text plain;
@@ -136,7 +125,7 @@ void Dropdown::Show() {
     for (int i = 0; i < count; ++i) {
         GameObject* item =
             GameObject::Create("Item " + std::to_string(i) + ": " + options[i].text, content->transform());
-        AddRect(item, {0, 1}, {1, 1}, {0.5f, 1}, {0, -itemHeight * i}, {0, itemHeight});
+        RectTransform::Add(item, {0, 1}, {1, 1}, {0.5f, 1}, {0, -itemHeight * i}, {0, itemHeight});
         auto* background = item->AddComponent<Image>();
         background->color = itemColor;
         auto* toggle = item->AddComponent<Toggle>();
@@ -146,7 +135,7 @@ void Dropdown::Show() {
             if (Dropdown* dropdown = self.Get()) dropdown->OnSelectItem(i);
         });
         GameObject* label = GameObject::Create("Item Label", item->transform());
-        auto* labelRect = AddRect(label, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+        auto* labelRect = RectTransform::Add(label, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
         labelRect->SetOffsetMin({margin.x, 0});
         labelRect->SetOffsetMax({margin.y, 0});
         auto* text = label->AddComponent<Text>(options[i].text);

@@ -9,6 +9,17 @@
 
 namespace engine {
 
+RectTransform* RectTransform::Add(GameObject* object, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot,
+                                  Vector2 anchoredPosition, Vector2 sizeDelta) {
+    auto* rect = object->AddComponent<RectTransform>();
+    rect->m_anchorMin = anchorMin;
+    rect->m_anchorMax = anchorMax;
+    rect->m_pivot = pivot;
+    rect->m_anchoredPosition = anchoredPosition;
+    rect->m_sizeDelta = sizeDelta;
+    return rect;
+}
+
 namespace {
 
 Vector2 Size(const Rect& r) {

@@ -35,6 +35,10 @@ public:
     RectTransform() = default;
     RectTransform(const RectTransform&) = default;
 
+    // Gives the object a rectangle laid out at once, as builders of widgets do.
+    static RectTransform* Add(GameObject* object, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot,
+                              Vector2 anchoredPosition, Vector2 sizeDelta);
+
     Vector2 anchorMin() const { return m_anchorMin; }
     void SetAnchorMin(Vector2 anchor) { m_anchorMin = anchor; }
     Vector2 anchorMax() const { return m_anchorMax; }

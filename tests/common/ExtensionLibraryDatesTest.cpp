@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/engine/time/LocalTimeZone.h"
+
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
@@ -16,25 +18,10 @@ using engine::DateTimeKind;
 // India (+05:30) as the local zone; a POSIX zone string needs no zone database.
 class ExtensionLibraryDatesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* old = std::getenv("TZ");
-        m_hadTz = old != nullptr;
-        if (old) m_oldTz = old;
-        setenv("TZ", "IST-5:30", 1);
-        tzset();
-    }
-    void TearDown() override {
-        if (m_hadTz)
-            setenv("TZ", m_oldTz.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-        DateTime::UseSystemClock();
-    }
+    void TearDown() override { DateTime::UseSystemClock(); }
 
 private:
-    bool m_hadTz = false;
-    std::string m_oldTz;
+    engine::LocalTimeZone m_zone{"IST-5:30"};
 };
 
 TEST_F(ExtensionLibraryDatesTest, ToTimeIsTheUtcHourWhateverTheLocalZone) {

@@ -28,6 +28,7 @@
 #include "shell/DataLoaderDialogController.h"
 #include "shell/ToastController.h"
 #include "startup/PreferenceManager.h"
+#include "tests/engine/time/LocalTimeZone.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "tests/support/LoopbackHttpServer.h"
 
@@ -260,20 +261,12 @@ TEST_F(ApplicationManagerTest, TheLocalAddressIsTheFirstIPv4OneOrAnError) {
 }
 
 TEST_F(ApplicationManagerTest, AUtcTextBecomesLocalTime) {
-    const char* previous = ::getenv("TZ");
-    const std::string saved = previous ? previous : "";
-    ::setenv("TZ", "IST-5:30", 1);
-    ::tzset();
+    engine::LocalTimeZone india("IST-5:30");
     const engine::DateTime local = ApplicationManager::UtcToLocalTimeZone("2024-03-02 10:00:00");
     EXPECT_EQ(local.Kind(), engine::DateTimeKind::Local);
     EXPECT_EQ(local.Hour(), 15);
     EXPECT_EQ(local.Minute(), 30);
     EXPECT_THROW(ApplicationManager::UtcToLocalTimeZone("not a date"), std::invalid_argument);
-    if (previous)
-        ::setenv("TZ", saved.c_str(), 1);
-    else
-        ::unsetenv("TZ");
-    ::tzset();
 }
 
 TEST_F(ApplicationManagerTest, ScaledPicturesAre480HighInTheSourceFormatWithMipmaps) {

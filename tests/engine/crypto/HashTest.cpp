@@ -8,19 +8,9 @@
 namespace engine {
 namespace {
 
-std::string Hex(const std::array<uint8_t, MD5::HashSize>& digest) {
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string out;
-    for (uint8_t b : digest) {
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
-
 TEST(MD5, MatchesTheReferenceDigests) {
-    EXPECT_EQ(Hex(MD5::ComputeHash("")), "d41d8cd98f00b204e9800998ecf8427e");
-    EXPECT_EQ(Hex(MD5::ComputeHash("message digest")), "f96b697d7cb7938d525a2f31aaf161d0");
+    EXPECT_EQ(Convert::ToHexString(MD5::ComputeHash("")), "D41D8CD98F00B204E9800998ECF8427E");
+    EXPECT_EQ(Convert::ToHexString(MD5::ComputeHash("message digest")), "F96B697D7CB7938D525A2F31AAF161D0");
 }
 
 TEST(Convert, Base64PadsToWholeQuads) {

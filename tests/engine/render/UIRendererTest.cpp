@@ -58,17 +58,6 @@ int InkIn(const FrameBuffer& frame, Rect area, Color32 plain) {
     return ink;
 }
 
-RectTransform* Place(GameObject* object, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot,
-                     Vector2 position, Vector2 size) {
-    auto* rect = object->AddComponent<RectTransform>();
-    rect->SetAnchorMin(anchorMin);
-    rect->SetAnchorMax(anchorMax);
-    rect->SetPivot(pivot);
-    rect->SetAnchoredPosition(position);
-    rect->SetSizeDelta(size);
-    return rect;
-}
-
 // A 540 x 1170 phone and a canvas laid out for 1080 x 2340, so the scaler halves everything:
 // a reference unit is half a screen pixel. On it, one row of the board: a white strip across
 // the top with a colour badge (child 0), the market's name and today's result.
@@ -84,11 +73,11 @@ protected:
 
         row = GameObject::Create("Row", canvas->transform());
         // Reference x 20..1060, 100..300 below the top: screen x 10..530, y 1020..1120.
-        Place(row, {0, 1}, {1, 1}, {0.5f, 1}, {0, -100}, {-40, 200});
+        RectTransform::Add(row, {0, 1}, {1, 1}, {0.5f, 1}, {0, -100}, {-40, 200});
         row->AddComponent<Image>();
         GameObject* badgeObject = GameObject::Create("Badge", row->transform());
         // Reference x 40..160 of the screen: screen x 20..80, y 1040..1100.
-        Place(badgeObject, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {20, 0}, {120, 120});
+        RectTransform::Add(badgeObject, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {20, 0}, {120, 120});
         badge = badgeObject->AddComponent<Image>();
         badge->color = kBadge;
         name = AddLabel(row, "TxtMarketName", "Kalyan\nDay", {180, 0}, {400, 160}, TextAnchor::MiddleLeft);
@@ -114,7 +103,7 @@ protected:
     Text* AddLabel(GameObject* parent, const char* objectName, const char* text, Vector2 position,
                    Vector2 size, TextAnchor alignment) {
         GameObject* object = GameObject::Create(objectName, parent->transform());
-        Place(object, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, position, size);
+        RectTransform::Add(object, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, position, size);
         auto* label = object->AddComponent<Text>(text);
         label->fontSize = 48;
         label->color = Color::black();
@@ -124,7 +113,7 @@ protected:
     // A plain image covering `area` of the canvas, in reference units from its lower-left.
     Image* AddPanel(GameObject* parent, const char* objectName, Rect area, Color color) {
         GameObject* object = GameObject::Create(objectName, parent->transform());
-        Place(object, {0, 0}, {0, 0}, {0, 0}, {area.x, area.y}, {area.width, area.height});
+        RectTransform::Add(object, {0, 0}, {0, 0}, {0, 0}, {area.x, area.y}, {area.width, area.height});
         auto* image = object->AddComponent<Image>();
         image->color = color;
         return image;
@@ -177,7 +166,7 @@ TEST_F(UIRendererTest, ABlinkingBadgeDrawsNothingAtAlphaZeroAndThenRed) {
 TEST_F(UIRendererTest, AnInactiveDialogDrawsNothingAndAnActiveOneCoversTheBoard) {
     std::vector<uint32_t> before(Draw().data(), Draw().data() + 540 * 1170);
     GameObject* dialog = GameObject::Create("Dialog", canvas->transform());
-    Place(dialog, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    RectTransform::Add(dialog, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     dialog->AddComponent<Image>()->color = Color::blue();
     AddLabel(dialog, "TxtTitle", "Alert", {100, 0}, {600, 100}, TextAnchor::MiddleLeft);
     dialog->SetActive(false);
@@ -221,7 +210,7 @@ TEST_F(UIRendererTest, ACanvasGroupFadesEverythingUnderIt) {
 TEST_F(UIRendererTest, AToggleShowsItsCheckMarkOnlyWhileOn) {
     auto* toggle = row->AddComponent<Toggle>();
     GameObject* mark = GameObject::Create("Checkmark", row->transform());
-    Place(mark, {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {0, 0}, {40, 40});  // screen x 510..530
+    RectTransform::Add(mark, {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {0, 0}, {40, 40});  // screen x 510..530
     auto* check = mark->AddComponent<Image>();
     check->color = Color::red();
     toggle->graphic = check;
@@ -377,11 +366,12 @@ TEST_F(UIRendererTest, RichTextColoursAndBadBytesDrawWithoutFailing) {
 TEST_F(UIRendererTest, AnOpenDropdownDrawsItsOptionsOnTopAndAClickOnOneSelectsIt) {
     // The dropdown sits in the row; a red panel made after it lies where its list opens.
     GameObject* object = GameObject::Create("DropdownYears", canvas->transform());
-    Place(object, {0, 0}, {0, 0}, {0, 0}, {100, 1600}, {400, 100});  // screen x 50..250, y 800..850
+    RectTransform::Add(object, {0, 0}, {0, 0}, {0, 0}, {100, 1600},
+                       {400, 100});  // screen x 50..250, y 800..850
     object->AddComponent<Image>();
     auto* dropdown = object->AddComponent<Dropdown>();
     GameObject* caption = GameObject::Create("Label", object->transform());
-    Place(caption, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, 0});
+    RectTransform::Add(caption, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, 0});
     dropdown->captionText = caption->AddComponent<Text>();
     dropdown->captionText->fontSize = 40;
     dropdown->captionText->color = Color::black();
@@ -409,11 +399,12 @@ TEST_F(UIRendererTest, AnOpenDropdownDrawsItsOptionsOnTopAndAClickOnOneSelectsIt
 
 TEST_F(UIRendererTest, TheOpenListsLabelsDrawInTheCaptionsColourOnTheItemColour) {
     GameObject* object = GameObject::Create("DropdownGames", canvas->transform());
-    Place(object, {0, 0}, {0, 0}, {0, 0}, {100, 1600}, {400, 100});  // screen x 50..250, y 800..850
+    RectTransform::Add(object, {0, 0}, {0, 0}, {0, 0}, {100, 1600},
+                       {400, 100});  // screen x 50..250, y 800..850
     object->AddComponent<Image>();
     auto* dropdown = object->AddComponent<Dropdown>();
     GameObject* caption = GameObject::Create("Label", object->transform());
-    Place(caption, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+    RectTransform::Add(caption, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     dropdown->captionText = caption->AddComponent<Text>();
     dropdown->captionText->fontSize = 60;
     dropdown->captionText->fontStyle = FontStyle::Bold;
@@ -436,11 +427,11 @@ TEST_F(UIRendererTest, AMaskClipsWhatIsUnderItToItsRectangle) {
     // A viewport at reference 100..500 x 400..800 (screen 50..250 x 200..400); in it a red
     // panel reaching out of it on every side and a label wholly below it.
     GameObject* viewport = GameObject::Create("Viewport", canvas->transform());
-    Place(viewport, {0, 0}, {0, 0}, {0, 0}, {100, 400}, {400, 400});
+    RectTransform::Add(viewport, {0, 0}, {0, 0}, {0, 0}, {100, 400}, {400, 400});
     viewport->AddComponent<RectMask2D>();
     AddPanel(viewport, "Panel", {-100, -100, 600, 600}, Color::red());
     GameObject* below = GameObject::Create("Below", viewport->transform());
-    Place(below, {0, 0}, {0, 0}, {0, 0}, {0, -300}, {400, 200});  // screen 50..250 x 50..150
+    RectTransform::Add(below, {0, 0}, {0, 0}, {0, 0}, {0, -300}, {400, 200});  // screen 50..250 x 50..150
     auto* label = below->AddComponent<Text>("Lotus Noon");
     label->fontSize = 60;
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/engine/time/LocalTimeZone.h"
+
 #include <cstdlib>
 #include <ctime>
 #include <stdexcept>
@@ -13,29 +15,14 @@ namespace {
 // need no zone database on the machine.
 class DateTimeTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* old = std::getenv("TZ");
-        m_hadTz = old != nullptr;
-        if (old) m_oldTz = old;
-        UseZone("IST-5:30");
-    }
     void TearDown() override {
-        if (m_hadTz)
-            setenv("TZ", m_oldTz.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
         DateTime::UseSystemClock();
         CultureInfo::SetCurrentCulture(CultureInfo::InvariantCulture());
     }
-    static void UseZone(const char* zone) {
-        setenv("TZ", zone, 1);
-        tzset();
-    }
+    static void UseZone(const char* zone) { LocalTimeZone::Use(zone); }
 
 private:
-    bool m_hadTz = false;
-    std::string m_oldTz;
+    LocalTimeZone m_zone{"IST-5:30"};
 };
 
 TEST_F(DateTimeTest, CalendarFieldsComeBackFromTheTicks) {

@@ -17,30 +17,20 @@ void ExpectRect(const Rect& actual, const Rect& expected) {
     EXPECT_NEAR(actual.height, expected.height, 1e-3f);
 }
 
-RectTransform* AddRect(GameObject* object, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot,
-                       Vector2 position, Vector2 size) {
-    auto* rect = object->AddComponent<RectTransform>();
-    rect->SetAnchorMin(anchorMin);
-    rect->SetAnchorMax(anchorMax);
-    rect->SetPivot(pivot);
-    rect->SetAnchoredPosition(position);
-    rect->SetSizeDelta(size);
-    return rect;
-}
-
 class RectTransformTest : public testing::Test {
 protected:
     void SetUp() override {
         Engine::Reset();
         Canvas::SetScreenSource({});
         // A 400 x 200 panel whose local space is world space.
-        panel = AddRect(GameObject::Create("Panel"), {0, 0}, {0, 0}, {0, 0}, {0, 0}, {400, 200});
+        panel = RectTransform::Add(GameObject::Create("Panel"), {0, 0}, {0, 0}, {0, 0}, {0, 0}, {400, 200});
     }
     void TearDown() override { Canvas::SetScreenSource({}); }
 
     RectTransform* Child(Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot, Vector2 position,
                          Vector2 size) {
-        return AddRect(GameObject::Create("Child", panel), anchorMin, anchorMax, pivot, position, size);
+        return RectTransform::Add(GameObject::Create("Child", panel), anchorMin, anchorMax, pivot, position,
+                                  size);
     }
 
     RectTransform* panel = nullptr;
@@ -111,7 +101,7 @@ TEST_F(RectTransformTest, WorldPositionRoundTripsThroughAScaledRotatedParent) {
 
 TEST_F(RectTransformTest, KeepsItsWorldPlaceWhenReparented) {
     RectTransform* child = Child({1, 1}, {1, 1}, {0.5f, 0.5f}, {-50, -50}, {20, 20});
-    auto* other = AddRect(GameObject::Create("Other"), {0, 0}, {0, 0}, {0, 0}, {100, 0}, {50, 50});
+    auto* other = RectTransform::Add(GameObject::Create("Other"), {0, 0}, {0, 0}, {0, 0}, {100, 0}, {50, 50});
     child->SetParent(other, true);
     ExpectRect(child->worldRect(), {340, 140, 20, 20});
 }
@@ -136,8 +126,8 @@ TEST_F(RectTransformTest, ARootCanvasCoversTheScreenAtItsScale) {
     ExpectRect(canvasRect->worldRect(), {0, 0, 1080, 2340});
     EXPECT_NEAR(canvasRect->rect().height, 1920, 1e-2f);
     // A 100-unit top bar is 121.875 pixels tall.
-    RectTransform* bar =
-        AddRect(GameObject::Create("Bar", canvasRect), {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 100});
+    RectTransform* bar = RectTransform::Add(GameObject::Create("Bar", canvasRect), {0, 1}, {1, 1}, {0.5f, 1},
+                                            {0, 0}, {0, 100});
     ExpectRect(bar->worldRect(), {0, 2340 - 121.875f, 1080, 121.875f});
 }
 

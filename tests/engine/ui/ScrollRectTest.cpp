@@ -32,16 +32,16 @@ protected:
         canvas->AddComponent<Canvas>();
 
         GameObject* list = GameObject::Create("List", canvas->transform());
-        auto* view = Place(list, {0, 0}, {0, 0}, {0, 0}, {0, 500}, {400, 400});
+        auto* view = RectTransform::Add(list, {0, 0}, {0, 0}, {0, 0}, {0, 500}, {400, 400});
         list->AddComponent<Image>()->color = Color::clear();
         list->AddComponent<RectMask2D>();
         GameObject* content = GameObject::Create("Content", list->transform());
-        auto* contentRect = Place(content, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 0});
+        auto* contentRect = RectTransform::Add(content, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 0});
         content->AddComponent<VerticalLayoutGroup>();
         content->AddComponent<ContentSizeFitter>()->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
         for (int i = 0; i < 10; ++i) {
             GameObject* row = GameObject::Create("Row " + std::to_string(i), content->transform());
-            Place(row, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 100});
+            RectTransform::Add(row, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 100});
             row->AddComponent<Image>();
             auto* toggle = row->AddComponent<Toggle>();
             toggle->SetIsOnWithoutNotify(false);
@@ -57,16 +57,6 @@ protected:
         Canvas::SetScreenSource({});
     }
 
-    static RectTransform* Place(GameObject* object, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot,
-                                Vector2 position, Vector2 size) {
-        auto* rect = object->AddComponent<RectTransform>();
-        rect->SetAnchorMin(anchorMin);
-        rect->SetAnchorMax(anchorMax);
-        rect->SetPivot(pivot);
-        rect->SetAnchoredPosition(position);
-        rect->SetSizeDelta(size);
-        return rect;
-    }
     static void Drag(std::vector<Vector2> path) {
         EventSystem::PointerDown(path.front());
         for (size_t i = 1; i < path.size(); ++i) EventSystem::PointerMove(path[i]);

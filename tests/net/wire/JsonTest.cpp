@@ -7,6 +7,8 @@
 #include <ctime>
 #include <limits>
 
+#include "tests/engine/time/LocalTimeZone.h"
+
 namespace {
 
 enum class Shade { Light = 0, Dark = 5 };
@@ -45,22 +47,8 @@ T ReadOk(std::string_view json) {
 
 // Local time is India's (+05:30) so that local and universal readings differ.
 class JsonTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (const char* tz = std::getenv("TZ")) m_oldTz = tz;
-        setenv("TZ", "IST-5:30", 1);
-        tzset();
-    }
-    void TearDown() override {
-        if (m_oldTz)
-            setenv("TZ", m_oldTz->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
 private:
-    std::optional<std::string> m_oldTz;
+    engine::LocalTimeZone m_zone{"IST-5:30"};
 };
 
 TEST_F(JsonTest, ADefaultRecordIsWrittenCompactlyWithEveryField) {
