@@ -22,8 +22,8 @@
 #include "engine/ui/UIDump.h"
 #include "engine/window/Window.h"
 #include "net/ServerManager.h"
+#include "records/Scene.h"
 #include "scenes/Scenes.h"
-#include "startup/records/Scene.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "net/wire/BaseDataModel.h"
 #include "net/wire/Encrypt.h"
 #include "net/wire/Json.h"
-#include "startup/records/MarketModel.h"
+#include "records/MarketModel.h"
 
 namespace {
 

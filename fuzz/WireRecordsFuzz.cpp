@@ -12,10 +12,10 @@
 #include "net/wire/LobbyInfo.h"
 #include "net/wire/RoomInfo.h"
 #include "net/wire/RpcRequestModel.h"
-#include "startup/records/MaintenanceUpdateModel.h"
-#include "startup/records/MarketModel.h"
-#include "startup/records/MonthModel.h"
-#include "startup/records/UserProfileModel.h"
+#include "records/MaintenanceUpdateModel.h"
+#include "records/MarketModel.h"
+#include "records/MonthModel.h"
+#include "records/UserProfileModel.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "startup/records/MarketResultModel.h"
+#include "records/MarketResultModel.h"
 
 namespace engine {
 class Text;

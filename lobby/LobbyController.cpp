@@ -9,9 +9,9 @@
 #include "lobby/MonthlyReportDialogController.h"
 #include "lobby/SubscribedMarketsDialogController.h"
 #include "net/ServerManager.h"
+#include "prefs/PreferenceManager.h"
 #include "shell/ApplicationManager.h"
 #include "startup/ApiController.h"
-#include "startup/PreferenceManager.h"
 
 namespace {
 void LogRed(const std::string& text) {

@@ -5,7 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/device/PushMessaging.h"
-#include "startup/records/UserProfileModel.h"
+#include "records/UserProfileModel.h"
 
 namespace engine {
 class Button;

@@ -6,9 +6,9 @@
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "engine/time/DateTime.h"
-#include "startup/records/GamesModel.h"
-#include "startup/records/MarketModel.h"
-#include "startup/records/MonthModel.h"
+#include "records/GamesModel.h"
+#include "records/MarketModel.h"
+#include "records/MonthModel.h"
 
 namespace engine {
 class Button;

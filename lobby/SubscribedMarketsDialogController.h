@@ -5,7 +5,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
-#include "startup/records/MarketModel.h"
+#include "records/MarketModel.h"
 
 namespace engine {
 class Button;

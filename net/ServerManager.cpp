@@ -6,9 +6,9 @@
 #include "common/Extensions.h"
 #include "engine/core/Log.h"
 #include "engine/device/Screen.h"
+#include "net/DeviceManager.h"
 #include "net/wire/Json.h"
 #include "shell/ApplicationManager.h"
-#include "startup/DeviceManager.h"
 
 using engine::ConnectionStates;
 using engine::Log;

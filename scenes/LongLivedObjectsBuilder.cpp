@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/device/AudioSource.h"
+#include "net/DeviceManager.h"
 #include "net/RpcController.h"
 #include "net/ServerManager.h"
 #include "scenes/ApplicationManagerBuilder.h"
@@ -12,7 +13,6 @@
 #include "shell/AudioManager.h"
 #include "shell/UIScaler.h"
 #include "startup/ApiController.h"
-#include "startup/DeviceManager.h"
 #include "startup/FbController.h"
 
 namespace {

@@ -7,16 +7,16 @@
 #include "engine/device/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "lobby/SubscribedMarketsDialogController.h"
+#include "net/DeviceManager.h"
+#include "records/Api.h"
+#include "records/Scene.h"
 #include "scenes/DeploymentSettings.h"
 #include "scenes/LobbySceneBuilder.h"
 #include "scenes/LongLivedObjectsBuilder.h"
 #include "scenes/SplashSceneBuilder.h"
 #include "scenes/UiKit.h"
 #include "shell/ApplicationManager.h"
-#include "startup/DeviceManager.h"
 #include "startup/SplashController.h"
-#include "startup/records/Api.h"
-#include "startup/records/Scene.h"
 
 void Scenes::Register(const DeploymentSettings& settings) {
     engine::Canvas::SetScreenSource([] {

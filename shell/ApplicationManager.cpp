@@ -19,6 +19,8 @@
 #include "engine/net/http/HttpRequest.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Input.h"
+#include "prefs/PreferenceManager.h"
+#include "records/UploadMediaModel.h"
 #include "shell/ApplicationActionDialogManager.h"
 #include "shell/ApplicationLoaderController.h"
 #include "shell/ApplicationNoticeDialogController.h"
@@ -26,10 +28,8 @@
 #include "shell/MarqueeNotificationController.h"
 #include "shell/NativeShareController.h"
 #include "shell/RootChecker.h"
+#include "shell/ShellEvents.h"
 #include "shell/ToastController.h"
-#include "startup/PreferenceManager.h"
-#include "startup/records/ApiControllerEvents.h"
-#include "startup/records/UploadMediaModel.h"
 
 engine::WeakRef<ApplicationManager> ApplicationManager::Instance;
 engine::Event<> ApplicationManager::OnApplicationForground;
@@ -69,7 +69,7 @@ void ApplicationManager::OnEnable() {
     SetDefaultCamera();
     engine::Application::runInBackground = true;
     engine::Log::SetEnabled(false);
-    ApiControllerEvents::OnGetScaleRatio += {this, &ApplicationManager::OnGetScaleRatio};
+    ShellEvents::ScaleRatioReceived += {this, &ApplicationManager::OnGetScaleRatio};
     engine::SceneManager::activeSceneChanged += {this, &ApplicationManager::OnActiveSceneChanged};
 }
 
@@ -88,7 +88,7 @@ void ApplicationManager::OnDisable() {
     // The probe timer is started only on creation, so a manager that comes back stays quiet.
     if (m_probeTimer) CancelInvoke(m_probeTimer);
     m_probeTimer = 0;
-    ApiControllerEvents::OnGetScaleRatio -= {this, &ApplicationManager::OnGetScaleRatio};
+    ShellEvents::ScaleRatioReceived -= {this, &ApplicationManager::OnGetScaleRatio};
     engine::SceneManager::activeSceneChanged -= {this, &ApplicationManager::OnActiveSceneChanged};
 }
 

@@ -1,6 +1,6 @@
 #include "shell/AudioManager.h"
 
-#include "startup/PreferenceManager.h"
+#include "prefs/PreferenceManager.h"
 
 void AudioManager::Awake() {
     Instance = this;

@@ -12,12 +12,12 @@
 #include "engine/device/SystemInfo.h"
 #include "net/ServerManager.h"
 #include "net/wire/Json.h"
+#include "prefs/PreferenceManager.h"
+#include "records/Api.h"
+#include "records/MarketModel.h"
+#include "records/Param.h"
+#include "records/Scene.h"
 #include "shell/ApplicationManager.h"
-#include "startup/PreferenceManager.h"
-#include "startup/records/Api.h"
-#include "startup/records/MarketModel.h"
-#include "startup/records/Param.h"
-#include "startup/records/Scene.h"
 
 using Orvel::Library::Colors;
 using Orvel::Library::Extensions::Colored;

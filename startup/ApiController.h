@@ -7,11 +7,11 @@
 #include "engine/core/Object.h"
 #include "net/wire/BaseDataModel.h"
 #include "net/wire/OrderedMap.h"
-#include "startup/records/ApiControllerEvents.h"
-#include "startup/records/GamesModel.h"
-#include "startup/records/LoginRegModel.h"
-#include "startup/records/MaintenanceUpdateModel.h"
-#include "startup/records/UserProfileModel.h"
+#include "records/GamesModel.h"
+#include "records/LoginRegModel.h"
+#include "records/MaintenanceUpdateModel.h"
+#include "records/UserProfileModel.h"
+#include "startup/ApiControllerEvents.h"
 
 // The app's one gateway to the service's HTTP API. Each request operation builds a flat
 // dictionary of text parameters, shows its loader, logs the request (secrets masked) and

@@ -4,7 +4,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
-#include "startup/records/UpdateModel.h"
+#include "records/UpdateModel.h"
 
 namespace engine {
 class Button;

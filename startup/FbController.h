@@ -3,7 +3,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "startup/records/FbUser.h"
+#include "records/FbUser.h"
 
 namespace engine {
 struct GraphResult;

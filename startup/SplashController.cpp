@@ -9,12 +9,12 @@
 #include "engine/device/SystemInfo.h"
 #include "engine/ui/Text.h"
 #include "net/SignalRConnection.h"
+#include "prefs/PreferenceManager.h"
+#include "records/LoginRegModel.h"
+#include "records/Scene.h"
 #include "shell/ApplicationManager.h"
 #include "startup/ApiController.h"
 #include "startup/DialogAutoUpdateController.h"
-#include "startup/PreferenceManager.h"
-#include "startup/records/LoginRegModel.h"
-#include "startup/records/Scene.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "net/wire/InternetState.h"
-#include "startup/records/MaintenanceUpdateModel.h"
-#include "startup/records/UpdateModel.h"
-#include "startup/records/UserProfileModel.h"
+#include "records/MaintenanceUpdateModel.h"
+#include "records/UpdateModel.h"
+#include "records/UserProfileModel.h"
 
 namespace engine {
 class Image;

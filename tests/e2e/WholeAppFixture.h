@@ -27,6 +27,7 @@
 #include "lobby/MonthlyReportDialogController.h"
 #include "lobby/SubscribedMarketsDialogController.h"
 #include "net/ServerManager.h"
+#include "prefs/PreferenceManager.h"
 #include "scenes/DeploymentSettings.h"
 #include "scenes/Scenes.h"
 #include "service/Clock.h"
@@ -35,7 +36,6 @@
 #include "shell/ApplicationLoaderController.h"
 #include "shell/ApplicationManager.h"
 #include "shell/DataLoaderDialogController.h"
-#include "startup/PreferenceManager.h"
 #include "tests/engine/device/TempDataFolder.h"
 
 namespace wholeapp {

@@ -11,10 +11,10 @@
 #include "engine/store/PlayerPrefs.h"
 #include "engine/store/SecurePrefs.h"
 #include "engine/ui/Canvas.h"
+#include "prefs/PreferenceManager.h"
+#include "records/MarketModel.h"
 #include "scenes/LobbySceneBuilder.h"
 #include "startup/ApiController.h"
-#include "startup/PreferenceManager.h"
-#include "startup/records/MarketModel.h"
 #include "tests/engine/device/TempDataFolder.h"
 
 namespace lobbytest {

@@ -15,9 +15,9 @@
 #include "engine/core/Log.h"
 #include "engine/device/DeviceProfile.h"
 #include "net/HubConnectionClient.h"
+#include "records/UserProfileModel.h"
 #include "scenes/ApplicationManagerBuilder.h"
 #include "service/Service.h"
-#include "startup/records/UserProfileModel.h"
 #include "tests/net/NetTestSupport.h"
 #include "tests/net/TcpRelay.h"
 

@@ -12,12 +12,12 @@
 #include "engine/device/Screen.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "net/DeviceManager.h"
 #include "scenes/ApplicationManagerBuilder.h"
 #include "shell/ApplicationActionDialogManager.h"
 #include "shell/ApplicationLoaderController.h"
 #include "shell/ApplicationManager.h"
 #include "shell/ToastController.h"
-#include "startup/DeviceManager.h"
 #include "tests/net/NetTestSupport.h"
 
 using engine::ConnectionStates;

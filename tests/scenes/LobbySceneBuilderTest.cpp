@@ -17,7 +17,7 @@
 #include "lobby/LobbyController.h"
 #include "lobby/MonthlyReportDialogController.h"
 #include "lobby/SubscribedMarketsDialogController.h"
-#include "startup/records/ApiControllerEvents.h"
+#include "startup/ApiControllerEvents.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 
 #include "net/wire/Encrypt.h"
 #include "net/wire/Json.h"
+#include "records/GamesModel.h"
+#include "records/MaintenanceUpdateModel.h"
+#include "records/MarketModel.h"
+#include "records/UserProfileModel.h"
 #include "service/AdminCommands.h"
 #include "service/MarketBook.h"
-#include "startup/records/GamesModel.h"
-#include "startup/records/MaintenanceUpdateModel.h"
-#include "startup/records/MarketModel.h"
-#include "startup/records/UserProfileModel.h"
 #include "tests/service/fixture/ServiceFixture.h"
 
 namespace service {

@@ -21,13 +21,13 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/Text.h"
+#include "prefs/PreferenceManager.h"
 #include "scenes/ApplicationManagerBuilder.h"
 #include "shell/ApplicationActionDialogManager.h"
 #include "shell/ApplicationLoaderController.h"
 #include "shell/ApplicationNoticeDialogController.h"
 #include "shell/DataLoaderDialogController.h"
 #include "shell/ToastController.h"
-#include "startup/PreferenceManager.h"
 #include "tests/engine/time/LocalTimeZone.h"
 #include "tests/shell/ShellTestSupport.h"
 #include "tests/support/LoopbackHttpServer.h"
@@ -169,7 +169,7 @@ TEST_F(ApplicationManagerTest, AStoredRatioOfZeroRaisesNoSceneChange) {
     std::vector<float> raised;
     ApplicationManager::OnSceneChanged += [&](float ratio) { raised.push_back(ratio); };
     LoadScene("Lobby");
-    ApiControllerEvents::OnGetScaleRatio.Raise();
+    ShellEvents::ScaleRatioReceived.Raise();
     EXPECT_TRUE(raised.empty());
 }
 
@@ -184,7 +184,7 @@ TEST_F(ApplicationManagerTest, ARatioIsRaisedOnEverySceneChangeAndRereadOnlyWhen
     PreferenceManager::SetScaleRatio(0.5f);
     LoadScene("Lobby");
     EXPECT_EQ(raised.back(), 0.8f);
-    ApiControllerEvents::OnGetScaleRatio.Raise();
+    ShellEvents::ScaleRatioReceived.Raise();
     EXPECT_EQ(raised.back(), 0.5f);
     EXPECT_EQ(manager->scaleFactor, 0.5f);
 }
@@ -195,7 +195,7 @@ TEST_F(ApplicationManagerTest, AnInactiveManagerHearsNeitherSceneChangesNorTheSe
     ApplicationManager::OnSceneChanged += [&](float ratio) { raised.push_back(ratio); };
     manager->gameObject()->SetActive(false);
     LoadScene("Lobby");
-    ApiControllerEvents::OnGetScaleRatio.Raise();
+    ShellEvents::ScaleRatioReceived.Raise();
     EXPECT_TRUE(raised.empty());
 }
 

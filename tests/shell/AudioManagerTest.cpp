@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
-#include "startup/PreferenceManager.h"
+#include "prefs/PreferenceManager.h"
 #include "tests/shell/ShellTestSupport.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "engine/store/SecurePrefs.h"
 #include "engine/time/DateTime.h"
 #include "shell/ApplicationManager.h"
-#include "startup/records/ApiControllerEvents.h"
+#include "shell/ShellEvents.h"
 #include "tests/engine/device/TempDataFolder.h"
 
 namespace shelltest {
@@ -26,7 +26,7 @@ protected:
         ApplicationManager::OnApplicationForground.Clear();
         ApplicationManager::OnApplicationBackground.Clear();
         ApplicationManager::OnSceneChanged.Clear();
-        ApiControllerEvents::OnGetScaleRatio.Clear();
+        ShellEvents::ScaleRatioReceived.Clear();
         ApplicationManager::SetOnlineMode();
         ApplicationManager::SetProbeURL("");
         engine::PlayerPrefs::Close();

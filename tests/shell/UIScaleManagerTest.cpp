@@ -7,7 +7,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/RectTransform.h"
-#include "startup/PreferenceManager.h"
+#include "prefs/PreferenceManager.h"
 #include "tests/shell/ShellTestSupport.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "net/wire/ApiDataModel.h"
 #include "net/wire/Encrypt.h"
 #include "net/wire/Json.h"
-#include "startup/PreferenceManager.h"
+#include "prefs/PreferenceManager.h"
 #include "tests/startup/StartupWorld.h"
 #include "tests/support/LoopbackHttpServer.h"
 

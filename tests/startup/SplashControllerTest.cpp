@@ -14,10 +14,10 @@
 #include "engine/device/SystemInfo.h"
 #include "engine/time/CultureInfo.h"
 #include "engine/ui/Image.h"
+#include "prefs/PreferenceManager.h"
 #include "scenes/SplashSceneBuilder.h"
 #include "scenes/UiKit.h"
 #include "startup/DialogAutoUpdateController.h"
-#include "startup/PreferenceManager.h"
 #include "tests/startup/StartupWorld.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "startup/records/MaintenanceUpdateModel.h"
+#include "records/MaintenanceUpdateModel.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "net/wire/Record.h"
-#include "startup/records/RegType.h"
+#include "records/RegType.h"
 
 // The signed-in user, as "user-registration" and "user-login" return it and as the profile preference caches
 // it.

@@ -1,4 +1,4 @@
-#include "startup/records/GamesModel.h"
+#include "records/GamesModel.h"
 
 #include <gtest/gtest.h>
 

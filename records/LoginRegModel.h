@@ -3,7 +3,7 @@
 #include <string>
 
 #include "net/wire/Record.h"
-#include "startup/records/RegType.h"
+#include "records/RegType.h"
 
 // Credentials and registration data assembled by the client. The stored login record has only LoginId and
 // Password.

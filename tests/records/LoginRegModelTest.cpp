@@ -1,4 +1,4 @@
-#include "startup/records/LoginRegModel.h"
+#include "records/LoginRegModel.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "net/wire/Record.h"
-#include "startup/records/RegType.h"
+#include "records/RegType.h"
 
 // Part of the service's record set; nothing here builds, sends or reads it.
 struct OtpReqModel {

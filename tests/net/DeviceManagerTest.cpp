@@ -1,4 +1,4 @@
-#include "startup/DeviceManager.h"
+#include "net/DeviceManager.h"
 
 #include <gtest/gtest.h>
 

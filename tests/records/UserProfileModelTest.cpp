@@ -1,4 +1,4 @@
-#include "startup/records/UserProfileModel.h"
+#include "records/UserProfileModel.h"
 
 #include <gtest/gtest.h>
 

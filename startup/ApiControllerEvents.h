@@ -2,8 +2,9 @@
 #include <vector>
 
 #include "engine/core/Event.h"
-#include "startup/records/MarketModel.h"
-#include "startup/records/UserProfileModel.h"
+#include "records/MarketModel.h"
+#include "records/UserProfileModel.h"
+#include "shell/ShellEvents.h"
 
 // The static events through which the API controller tells the screens about replies. They
 // exist before any controller does and outlive every scene; ApiController derives from this,
@@ -18,6 +19,7 @@ struct ApiControllerEvents {
     static inline engine::Event<const std::vector<MarketModel>&> EventGetMarketList;
     static inline engine::Event<const std::vector<MarketModel>&> EventGetMarketNameList;
     static inline engine::Event<const std::vector<MarketModel>&> EventMarketSubscribed;
-    static inline engine::Event<> OnGetScaleRatio;
+    // The shell listens to this one, so the shell owns it.
+    static inline engine::Event<>& OnGetScaleRatio = ShellEvents::ScaleRatioReceived;
     static inline engine::Event<const UserProfileModel&> ELoginRegistration;
 };

@@ -1,4 +1,4 @@
-#include "startup/records/ApiControllerEvents.h"
+#include "startup/ApiControllerEvents.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <string_view>
 
-#include "startup/records/ContactModel.h"
-#include "startup/records/EnableStatus.h"
-#include "startup/records/LoginRegModel.h"
-#include "startup/records/UserProfileModel.h"
+#include "records/ContactModel.h"
+#include "records/EnableStatus.h"
+#include "records/LoginRegModel.h"
+#include "records/UserProfileModel.h"
 
 // The application's memory between runs: the cached profile, the operator's contact record,
 // the UI scale ratio, the login record, the two sound switches and the version that last ran.

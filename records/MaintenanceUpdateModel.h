@@ -2,9 +2,9 @@
 #include <optional>
 
 #include "net/wire/Record.h"
-#include "startup/records/ContactModel.h"
-#include "startup/records/MaintenanceModel.h"
-#include "startup/records/UpdateModel.h"
+#include "records/ContactModel.h"
+#include "records/MaintenanceModel.h"
+#include "records/UpdateModel.h"
 
 // The reply of "authorize-app". MaintenanceModel is present only while maintenance is announced.
 struct MaintenanceUpdateModel {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "net/wire/Record.h"
-#include "startup/records/UploadType.h"
+#include "records/UploadType.h"
 
 // A picture for upload, as JPEG in Base64.
 struct UploadMediaModel {

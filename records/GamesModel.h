@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "net/wire/Record.h"
-#include "startup/records/MarketResultModel.h"
+#include "records/MarketResultModel.h"
 
 // The reply of "market-month-result": the market's name and the report grid, whose first row
 // holds the column titles.

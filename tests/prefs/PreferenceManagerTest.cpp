@@ -1,4 +1,4 @@
-#include "startup/PreferenceManager.h"
+#include "prefs/PreferenceManager.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "engine/store/SecurePrefs.h"
 #include "engine/time/CultureInfo.h"
 #include "net/wire/Json.h"
-#include "startup/PrefKey.h"
+#include "prefs/PrefKey.h"
 #include "tests/engine/device/TempDataFolder.h"
 
 namespace {

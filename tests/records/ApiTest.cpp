@@ -1,4 +1,4 @@
-#include "startup/records/Api.h"
+#include "records/Api.h"
 
 #include <gtest/gtest.h>
 
