@@ -37,9 +37,9 @@ void DeviceManager::GetIpAddress() {
 engine::Routine DeviceManager::WaitForRequest(std::shared_ptr<engine::HttpRequest> request) {
     co_await request->SendWebRequest();
     if (request->result() == engine::HttpRequest::Result::Success) {
-        m_IpAddress = request->text();
+        m_ipAddress = request->text();
         engine::Log::Info(Orvel::Library::Extensions::Colored("IpAddress:::::", Orvel::Library::Colors::red) +
-                          *m_IpAddress);
+                          *m_ipAddress);
     } else {
         engine::Log::Info("Network adapter not responding...:::" + request->error());
     }

@@ -33,8 +33,8 @@ public:
     const std::string GET_IP_ADDRES_URL = IpEchoURL();
 
     // Null until a lookup succeeds; the body as the service sent it.
-    const std::optional<std::string>& IpAddress() const { return m_IpAddress; }
-    void SetIpAddress(std::optional<std::string> value) { m_IpAddress = std::move(value); }
+    const std::optional<std::string>& IpAddress() const { return m_ipAddress; }
+    void SetIpAddress(std::optional<std::string> value) { m_ipAddress = std::move(value); }
 
     // Sends the request and starts the routine that waits for it.
     void GetIpAddress();
@@ -44,5 +44,5 @@ protected:
     void Start() override;
 
 private:
-    std::optional<std::string> m_IpAddress;
+    std::optional<std::string> m_ipAddress;
 };

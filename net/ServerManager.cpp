@@ -112,8 +112,8 @@ void ServerManager::Disconnect(Callback OnDisconnected) {
 void ServerManager::ConnectUser(const std::string& UserId, Callback OnUserConnect,
                                 Callback OnUserConnectToFailed) {
     Log::Info(Colored("ServerManager:::ConnectUser::" + UserId, Colors::blue));
-    this->OnUserConnect = std::move(OnUserConnect);
-    this->OnUserConnectToFailed = std::move(OnUserConnectToFailed);
+    m_onUserConnect = std::move(OnUserConnect);
+    m_onUserConnectToFailed = std::move(OnUserConnectToFailed);
     Actor actor;
     actor.UserId = UserId;
     if (DeviceManager* lookup = DeviceManager::Instance.Get()) actor.IpAddress = lookup->IpAddress();
@@ -138,7 +138,7 @@ void ServerManager::RaiseAPI(const std::string& method, const wire::OrderedMap<s
 void ServerManager::RaiseEvent(const std::string& method, const wire::JsonValue& data, int actionCode,
                                RequestType requestType) {
     WhenAlive([this, method, data, actionCode, requestType] {
-        SignalRConnection::RaiseEvent(ActiveRoom, method, data, actionCode, requestType);
+        SignalRConnection::RaiseEvent(m_activeRoom, method, data, actionCode, requestType);
     });
 }
 
@@ -150,33 +150,33 @@ void ServerManager::RaiseEvent(const RoomInfo& roomInfo, const std::string& meth
 }
 
 void ServerManager::PublicBrodcast(const std::string& method, const wire::JsonValue& data) {
-    WhenAlive([this, method, data] { SignalRConnection::PublicBrodcast(ActiveRoom, method, data); });
+    WhenAlive([this, method, data] { SignalRConnection::PublicBrodcast(m_activeRoom, method, data); });
 }
 
 void ServerManager::LeaveRoom(const std::optional<std::string>& LobbyId,
                               const std::optional<std::string>& RoomId, RoomCallback OnLeaveRoomResponse) {
     Log::Info(RoomLog("Raise a Leave Request", RoomInfo{std::nullopt, LobbyId, RoomId}));
-    this->OnLeaveRoomResponse = std::move(OnLeaveRoomResponse);
+    m_onLeaveRoomResponse = std::move(OnLeaveRoomResponse);
     WhenAlive([this, LobbyId, RoomId] { SignalRConnection::LeaveRoom(LobbyId, RoomId); });
 }
 
 void ServerManager::LeaveRoom(RoomCallback OnLeaveRoomResponse) {
-    Log::Info(RoomLog("Raise a Leave Request", ActiveRoom));
-    this->OnLeaveRoomResponse = std::move(OnLeaveRoomResponse);
+    Log::Info(RoomLog("Raise a Leave Request", m_activeRoom));
+    m_onLeaveRoomResponse = std::move(OnLeaveRoomResponse);
     // The active room as it is when the request goes out.
-    WhenAlive([this] { SignalRConnection::LeaveRoom(ActiveRoom.LobbyId, ActiveRoom.RoomId); });
+    WhenAlive([this] { SignalRConnection::LeaveRoom(m_activeRoom.LobbyId, m_activeRoom.RoomId); });
 }
 
 void ServerManager::SwitchRoom(RoomCallback OnSwitchRoomResponse) {
-    Log::Info(RoomLog("Raise a SwitchRoom Request", ActiveRoom));
-    this->OnSwitchRoomResponse = std::move(OnSwitchRoomResponse);
-    WhenAlive([this] { SignalRConnection::SwitchRoom(ActiveRoom.LobbyId, ActiveRoom.RoomId); });
+    Log::Info(RoomLog("Raise a SwitchRoom Request", m_activeRoom));
+    m_onSwitchRoomResponse = std::move(OnSwitchRoomResponse);
+    WhenAlive([this] { SignalRConnection::SwitchRoom(m_activeRoom.LobbyId, m_activeRoom.RoomId); });
 }
 
 void ServerManager::ReJoinRoom(const RoomInfo& roomInfo, RoomCallback OnJoinedRoom,
                                RoomCallback OnJoinedRoomFailed) {
-    this->OnJoinedRoom = std::move(OnJoinedRoom);
-    this->OnJoinedRoomFailed = std::move(OnJoinedRoomFailed);
+    m_onJoinedRoom = std::move(OnJoinedRoom);
+    m_onJoinedRoomFailed = std::move(OnJoinedRoomFailed);
     IsAlive(
         [this, roomInfo] {
             ShowLoader("Synchronizing Game");
@@ -184,7 +184,7 @@ void ServerManager::ReJoinRoom(const RoomInfo& roomInfo, RoomCallback OnJoinedRo
         },
         [this](const std::string&) {
             Log::Info("Failed to connect server");
-            Fire(this->OnJoinedRoomFailed, std::nullopt);
+            Fire(m_onJoinedRoomFailed, std::nullopt);
         });
 }
 
@@ -195,8 +195,8 @@ void ServerManager::WhenAlive(Callback send) {
 // -- routing ---------------------------------------------------------------------------------
 
 void ServerManager::DetachEvent() {
-    _EventResponse = nullptr;
-    _BrodcastResponse = nullptr;
+    m_eventResponse = nullptr;
+    m_brodcastResponse = nullptr;
 }
 
 void ServerManager::OnEventResponse(const BaseDataModel& response) {
@@ -204,20 +204,20 @@ void ServerManager::OnEventResponse(const BaseDataModel& response) {
               "::::" + response.Method.value_or(""));
     switch (response.Type) {
         case RequestType::API:
-            Fire(_APIResponse, response);
+            Fire(m_apiResponse, response);
             break;
         case RequestType::RPC:
-            Fire(_RpcResponse, response);
+            Fire(m_rpcResponse, response);
             break;
         case RequestType::EVENT:
             // Two missing ids are equal: events without a room reach the app while it is in none.
-            if (response.RoomId == ActiveRoom.RoomId) Fire(_EventResponse, response);
+            if (response.RoomId == m_activeRoom.RoomId) Fire(m_eventResponse, response);
             break;
     }
 }
 
 void ServerManager::OnBrodcastResponse(const BroadcastDataModel& response) {
-    Fire(_BrodcastResponse, response);
+    Fire(m_brodcastResponse, response);
 }
 
 void ServerManager::OnInternetStateChange(InternetState state) {
@@ -270,37 +270,37 @@ void ServerManager::OnStateChanged(HubClient& connection, ConnectionStates oldSt
 
 void ServerManager::OnUserConnected(LobbyInfo info) {
     info.LobbyId = kLobbyId;
-    Fire(OnUserConnect);
+    Fire(m_onUserConnect);
     Log::Info("OnUserConnected:::::" + wire::Serialize(info));
 }
 
 void ServerManager::OnConnectUserFailed(LobbyInfo info) {
-    Fire(OnUserConnectToFailed);
+    Fire(m_onUserConnectToFailed);
     Log::Info("OnConnectUserFailed:::::" + wire::Serialize(info));
 }
 
 void ServerManager::OnRoomJoined(RoomInfo info) {
     Log::Info("OnRoomJoined::::\n" + wire::Serialize(info));
-    ActiveRoom = std::move(info);
-    Fire(OnJoinedRoom, std::optional<RoomInfo>(ActiveRoom));
+    m_activeRoom = std::move(info);
+    Fire(m_onJoinedRoom, std::optional<RoomInfo>(m_activeRoom));
 }
 
 void ServerManager::OnRoomJoinFailed(RoomInfo info) {
-    ActiveRoom.LobbyId.reset();
-    ActiveRoom.RoomId.reset();
+    m_activeRoom.LobbyId.reset();
+    m_activeRoom.RoomId.reset();
     Log::Info("OnRoomJoinFailed::::" + wire::Serialize(info));
-    Fire(OnJoinedRoomFailed, std::optional<RoomInfo>(std::move(info)));
+    Fire(m_onJoinedRoomFailed, std::optional<RoomInfo>(std::move(info)));
 }
 
 void ServerManager::OnSwitchRoom(RoomInfo info) {
     Log::Info("OnSwitchRoom::::" + wire::Serialize(info));
-    ActiveRoom = std::move(info);
-    Fire(OnSwitchRoomResponse, std::optional<RoomInfo>(ActiveRoom));
+    m_activeRoom = std::move(info);
+    Fire(m_onSwitchRoomResponse, std::optional<RoomInfo>(m_activeRoom));
 }
 
 void ServerManager::OnLeaveRoom(RoomInfo info) {
     Log::Info("OnLeaveRoom::::" + wire::Serialize(info));
-    ActiveRoom.LobbyId.reset();
-    ActiveRoom.RoomId.reset();
-    Fire(OnLeaveRoomResponse, std::optional<RoomInfo>(std::move(info)));
+    m_activeRoom.LobbyId.reset();
+    m_activeRoom.RoomId.reset();
+    Fire(m_onLeaveRoomResponse, std::optional<RoomInfo>(std::move(info)));
 }

@@ -58,14 +58,14 @@ public:
     void ReJoinRoom(const RoomInfo& roomInfo, RoomCallback OnJoinedRoom, RoomCallback OnJoinedRoomFailed);
 
     // Handler registry. There is no detach for the API handler.
-    void AttachApi(ResponseHandler handler) { _APIResponse = std::move(handler); }
-    void AttachRpc(ResponseHandler handler) { _RpcResponse = std::move(handler); }
-    void AttachEvent(ResponseHandler handler) { _EventResponse = std::move(handler); }
-    void AttachPublicBroadcast(BroadcastHandler handler) { _BrodcastResponse = std::move(handler); }
-    void DetachRpc() { _RpcResponse = nullptr; }
+    void AttachApi(ResponseHandler handler) { m_apiResponse = std::move(handler); }
+    void AttachRpc(ResponseHandler handler) { m_rpcResponse = std::move(handler); }
+    void AttachEvent(ResponseHandler handler) { m_eventResponse = std::move(handler); }
+    void AttachPublicBroadcast(BroadcastHandler handler) { m_brodcastResponse = std::move(handler); }
+    void DetachRpc() { m_rpcResponse = nullptr; }
     // Broadcasts belong to the events of a room, so they stop too.
     void DetachEvent();
-    void DetachPublicBrodcast() { _BrodcastResponse = nullptr; }
+    void DetachPublicBrodcast() { m_brodcastResponse = nullptr; }
 
     // Routing of every envelope raised on EventResponse, and of broadcasts.
     void OnEventResponse(const BaseDataModel& response);
@@ -97,15 +97,15 @@ private:
     // Sends through `send` once the connection is alive; "Failed to connect server" otherwise.
     void WhenAlive(Callback send);
 
-    Callback OnUserConnect;
-    Callback OnUserConnectToFailed;
-    ResponseHandler _RpcResponse;
-    ResponseHandler _EventResponse;
-    BroadcastHandler _BrodcastResponse;
-    ResponseHandler _APIResponse;
-    RoomCallback OnJoinedRoom;
-    RoomCallback OnJoinedRoomFailed;
-    RoomInfo ActiveRoom;
-    RoomCallback OnLeaveRoomResponse;
-    RoomCallback OnSwitchRoomResponse;
+    Callback m_onUserConnect;
+    Callback m_onUserConnectToFailed;
+    ResponseHandler m_rpcResponse;
+    ResponseHandler m_eventResponse;
+    BroadcastHandler m_brodcastResponse;
+    ResponseHandler m_apiResponse;
+    RoomCallback m_onJoinedRoom;
+    RoomCallback m_onJoinedRoomFailed;
+    RoomInfo m_activeRoom;
+    RoomCallback m_onLeaveRoomResponse;
+    RoomCallback m_onSwitchRoomResponse;
 };

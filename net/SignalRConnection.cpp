@@ -82,7 +82,7 @@ SignalRConnection::SignalRConnection(const SignalRConnection& other)
       BaseURL(other.BaseURL),
       API(other.API),
       GameServer(other.GameServer),
-      _IsOfflineMode(other._IsOfflineMode) {}
+      m_isOfflineMode(other.m_isOfflineMode) {}
 
 SignalRConnection::~SignalRConnection() = default;
 
@@ -97,21 +97,21 @@ void SignalRConnection::OnEnable() {
     std::vector<std::string> hubs;
     for (const auto& hub : WireEnumMembers(static_cast<const Hubs*>(nullptr))) hubs.emplace_back(hub.name);
     const HubClientFactory& factory = Factory();
-    signalR = factory ? factory(address, hubs) : std::make_unique<HubConnectionClient>(address, hubs);
+    m_signalR = factory ? factory(address, hubs) : std::make_unique<HubConnectionClient>(address, hubs);
     Subscribe();
     RegisterClientMethods();
 }
 
 void SignalRConnection::Update() {
-    if (_IsOfflineMode) return;
+    if (m_isOfflineMode) return;
     const bool reachable =
         engine::Application::internetReachability() != engine::NetworkReachability::NotReachable;
-    if (!reachable && !IsDisconnectToInternet) {
-        IsDisconnectToInternet = true;
+    if (!reachable && !m_isDisconnectToInternet) {
+        m_isDisconnectToInternet = true;
         m_internetToastTimer = InvokeRepeating([this] { InternetConnectionToast(); },
                                                kInternetToastFirstDelay, kInternetToastPeriod);
-    } else if (reachable && IsDisconnectToInternet) {
-        IsDisconnectToInternet = false;
+    } else if (reachable && m_isDisconnectToInternet) {
+        m_isDisconnectToInternet = false;
         InternetStateChange.Raise(InternetState::Connect);
         CancelInvoke(m_internetToastTimer);
         m_internetToastTimer = 0;
@@ -135,7 +135,7 @@ void SignalRConnection::SetServerAddress(std::string value) {
 }
 
 void SignalRConnection::SetIsOfflineMode(bool value) {
-    _IsOfflineMode = value;
+    m_isOfflineMode = value;
     if (!value) return;
     // A retry already under way would undo the offline mode at its next step.
     StopReconnectTimer();
@@ -143,50 +143,50 @@ void SignalRConnection::SetIsOfflineMode(bool value) {
 }
 
 ConnectionStates SignalRConnection::ConnectionState() const {
-    return signalR ? signalR->State() : ConnectionStates::Initial;
+    return m_signalR ? m_signalR->State() : ConnectionStates::Initial;
 }
 
 // -- connection ------------------------------------------------------------------------------
 
 void SignalRConnection::Connect(Callback OnConnected, FailureCallback OnFailedToConnect) {
-    _OnConnected = std::move(OnConnected);
-    _OnFailedToConnect = std::move(OnFailedToConnect);
+    m_onConnected = std::move(OnConnected);
+    m_onFailedToConnect = std::move(OnFailedToConnect);
     if (serverAddress.empty()) {
-        FailureCallback failure = std::exchange(_OnFailedToConnect, nullptr);
+        FailureCallback failure = std::exchange(m_onFailedToConnect, nullptr);
         if (failure) failure(std::string(NetworkConstent::ERROR_SERVER_ADDRESS_NOT_FOUND));
         return;
     }
-    if (!signalR) return;
+    if (!m_signalR) return;
     if (ConnectionState() != ConnectionStates::Connected) {
-        signalR->Open();
-    } else if (Callback connected = _OnConnected) {  // a copy: the callback may replace its slot
+        m_signalR->Open();
+    } else if (Callback connected = m_onConnected) {  // a copy: the callback may replace its slot
         connected();
     }
 }
 
 void SignalRConnection::IsAlive(Callback OnConnected, FailureCallback OnFailedToConnect) {
-    _OnConnected = std::move(OnConnected);
-    _OnFailedToConnect = std::move(OnFailedToConnect);
+    m_onConnected = std::move(OnConnected);
+    m_onFailedToConnect = std::move(OnFailedToConnect);
     switch (ConnectionState()) {
         case ConnectionStates::Connected: {
-            Callback connected = std::exchange(_OnConnected, nullptr);
+            Callback connected = std::exchange(m_onConnected, nullptr);
             if (connected) connected();
             break;
         }
         case ConnectionStates::Closed:
-            Connect(_OnConnected, _OnFailedToConnect);
+            Connect(m_onConnected, m_onFailedToConnect);
             break;
         default:
-            if (signalR) signalR->Reconnect();
+            if (m_signalR) m_signalR->Reconnect();
             break;
     }
 }
 
 void SignalRConnection::Disconnect(Callback OnDisconnected) {
-    _OnDisconnected = std::move(OnDisconnected);
+    m_onDisconnected = std::move(OnDisconnected);
     if (ConnectionState() != ConnectionStates::Closed) {
-        if (signalR) signalR->Close();
-    } else if (Callback disconnected = _OnDisconnected) {
+        if (m_signalR) m_signalR->Close();
+    } else if (Callback disconnected = m_onDisconnected) {
         disconnected();
     }
 }
@@ -194,14 +194,14 @@ void SignalRConnection::Disconnect(Callback OnDisconnected) {
 // -- notifications ---------------------------------------------------------------------------
 
 void SignalRConnection::OnConnected(HubClient&) {
-    Callback connected = std::exchange(_OnConnected, nullptr);
+    Callback connected = std::exchange(m_onConnected, nullptr);
     if (connected) connected();
-    isDisconnected = false;
+    m_isDisconnected = false;
 }
 
 void SignalRConnection::OnClosed(HubClient&) {
-    isDisconnected = true;
-    Callback disconnected = std::exchange(_OnDisconnected, nullptr);
+    m_isDisconnected = true;
+    Callback disconnected = std::exchange(m_onDisconnected, nullptr);
     if (disconnected) disconnected();
 }
 
@@ -215,13 +215,13 @@ void SignalRConnection::OnReconnected(HubClient&) {
     ReconnectedToServer.Raise();
     // A connection that resumes by itself reports no "connected", so a caller of IsAlive who
     // waited through the reconnection is answered here.
-    Callback connected = std::exchange(_OnConnected, nullptr);
+    Callback connected = std::exchange(m_onConnected, nullptr);
     if (connected) connected();
 }
 
 void SignalRConnection::OnStateChanged(HubClient& connection, ConnectionStates oldState,
                                        ConnectionStates newState) {
-    if (_IsOfflineMode) return;
+    if (m_isOfflineMode) return;
     ConnectionStateChanged.Raise(connection, oldState, newState);
     StopReconnectTimer();
     if (newState == ConnectionStates::Closed) {
@@ -299,7 +299,7 @@ void SignalRConnection::RaiseEvent(RoomInfo roomInfo, std::string method, wire::
     request.Method = std::move(method);
     request.Data = std::move(data);
     request.ActionCode = ActionCode;
-    SendRecord(signalR.get(), NetworkConstent::OnRequestEvent, request, {});
+    SendRecord(m_signalR.get(), NetworkConstent::OnRequestEvent, request, {});
 }
 
 void SignalRConnection::PublicBrodcast(const RoomInfo& roomInfo, const std::string& method,
@@ -309,18 +309,18 @@ void SignalRConnection::PublicBrodcast(const RoomInfo& roomInfo, const std::stri
     broadcast.LobbyId = roomInfo.LobbyId;
     broadcast.Method = method;
     broadcast.Data = data;
-    SendRecord(signalR.get(), NetworkConstent::PublicBroadcast, broadcast, "PublicBrodcast:::");
+    SendRecord(m_signalR.get(), NetworkConstent::PublicBroadcast, broadcast, "PublicBrodcast:::");
 }
 
 void SignalRConnection::ConnectUser(const Actor& actor) {
-    SendRecord(signalR.get(), NetworkConstent::ConnectUser, actor, "ConnectUser:::");
+    SendRecord(m_signalR.get(), NetworkConstent::ConnectUser, actor, "ConnectUser:::");
 }
 
 void SignalRConnection::JoinOrCreateRoom(const std::string& lobbyName, const std::string& roomName,
                                          const std::string& pluginName,
                                          const std::optional<RoomOptions>& roomOptions, bool IsPublicRoom) {
     SendRecord(
-        signalR.get(), NetworkConstent::JoinRoom,
+        m_signalR.get(), NetworkConstent::JoinRoom,
         JoinRequest(lobbyName, roomName, pluginName, roomOptions, IsPublicRoom, Methods::JoinOrCreateRoom),
         "JoinOrCreateRoom:::");
 }
@@ -329,7 +329,7 @@ void SignalRConnection::JoinRandomRoom(const std::string& lobbyName, const std::
                                        const std::string& pluginName,
                                        const std::optional<RoomOptions>& roomOptions, bool IsPublicRoom) {
     SendRecord(
-        signalR.get(), NetworkConstent::JoinRoom,
+        m_signalR.get(), NetworkConstent::JoinRoom,
         JoinRequest(lobbyName, roomName, pluginName, roomOptions, IsPublicRoom, Methods::JoinRandomRoom),
         "JoinRandomRoom:::");
 }
@@ -340,26 +340,26 @@ void SignalRConnection::JoinRoom(const std::optional<std::string>& RoomId,
     RoomRequest request = RoomIds(LobbyId, RoomId);
     request[NetworkConstent::RoomOption] = wire::Serialize(roomOptions);
     request[NetworkConstent::Method] = MethodCode(Methods::JoinRoom);
-    SendRecord(signalR.get(), NetworkConstent::JoinRoom, request, "JoinRoom:::");
+    SendRecord(m_signalR.get(), NetworkConstent::JoinRoom, request, "JoinRoom:::");
 }
 
 void SignalRConnection::ReJoinRoom(const std::optional<std::string>& LobbyId,
                                    const std::optional<std::string>& RoomId) {
     RoomRequest request = RoomIds(LobbyId, RoomId);
     request[NetworkConstent::Method] = MethodCode(Methods::ReJoinRoom);
-    SendRecord(signalR.get(), NetworkConstent::RejoinRoom, request, "ReJoinRoom:::");
+    SendRecord(m_signalR.get(), NetworkConstent::RejoinRoom, request, "ReJoinRoom:::");
 }
 
 void SignalRConnection::SwitchRoom(const std::optional<std::string>& LobbyId,
                                    const std::optional<std::string>& RoomId) {
     RoomRequest request = RoomIds(LobbyId, RoomId);
     request[NetworkConstent::Method] = MethodCode(Methods::SwitchRoom);
-    SendRecord(signalR.get(), NetworkConstent::JoinRoom, request, "SwitchRoom:::");
+    SendRecord(m_signalR.get(), NetworkConstent::JoinRoom, request, "SwitchRoom:::");
 }
 
 void SignalRConnection::LeaveRoom(const std::optional<std::string>& LobbyId,
                                   const std::optional<std::string>& RoomId) {
-    SendRecord(signalR.get(), NetworkConstent::LeaveRoom, RoomIds(LobbyId, RoomId), "LeaveRoom:::");
+    SendRecord(m_signalR.get(), NetworkConstent::LeaveRoom, RoomIds(LobbyId, RoomId), "LeaveRoom:::");
 }
 
 // -- API transport ---------------------------------------------------------------------------
@@ -457,7 +457,7 @@ void SignalRConnection::RegisterClientMethods() {
     const std::string hub = EventHubName();
     auto on = [&](std::string_view method, void (SignalRConnection::*step)(const engine::HubMethodCall&)) {
         // The client belongs to this component, so it never calls a handler after it is gone.
-        signalR->On(hub, method, [this, step](const engine::HubMethodCall& call) { (this->*step)(call); });
+        m_signalR->On(hub, method, [this, step](const engine::HubMethodCall& call) { (this->*step)(call); });
     };
     on("EventResponse", &SignalRConnection::OnEventResponse);
     on("OnPublicBroadcast", &SignalRConnection::OnBroadcastResponse);
@@ -507,16 +507,16 @@ void SignalRConnection::OnLeaveRoom(const engine::HubMethodCall& call) {
 // -- timers ----------------------------------------------------------------------------------
 
 void SignalRConnection::OnCloseReconnect() {
-    if (IsDisconnectToInternet) return;
+    if (m_isDisconnectToInternet) return;
     Log::Info("###############################OnCloseReconnect");
-    _OnConnected = nullptr;
-    _OnFailedToConnect = nullptr;
+    m_onConnected = nullptr;
+    m_onFailedToConnect = nullptr;
     // The timer runs only while the connection is closed, so the disconnect callback runs at
     // once and the open follows.
     SignalRConnection::Disconnect([this] {
         Connect(
             [this] {
-                if (signalR) OnReconnected(*signalR);
+                if (m_signalR) OnReconnected(*m_signalR);
             },
             nullptr);
     });
@@ -535,20 +535,20 @@ void SignalRConnection::StopReconnectTimer() {
 // -- subscriptions ---------------------------------------------------------------------------
 
 void SignalRConnection::Subscribe() {
-    signalR->OnConnected += {this, &SignalRConnection::OnConnected};
-    signalR->OnClosed += {this, &SignalRConnection::OnClosed};
-    signalR->OnError += {this, &SignalRConnection::OnError};
-    signalR->OnReconnecting += {this, &SignalRConnection::OnReconnecting};
-    signalR->OnReconnected += {this, &SignalRConnection::OnReconnected};
-    signalR->OnStateChanged += {this, &SignalRConnection::OnStateChanged};
+    m_signalR->OnConnected += {this, &SignalRConnection::OnConnected};
+    m_signalR->OnClosed += {this, &SignalRConnection::OnClosed};
+    m_signalR->OnError += {this, &SignalRConnection::OnError};
+    m_signalR->OnReconnecting += {this, &SignalRConnection::OnReconnecting};
+    m_signalR->OnReconnected += {this, &SignalRConnection::OnReconnected};
+    m_signalR->OnStateChanged += {this, &SignalRConnection::OnStateChanged};
 }
 
 void SignalRConnection::Unsubscribe() {
-    if (!signalR) return;
-    signalR->OnConnected -= {this, &SignalRConnection::OnConnected};
-    signalR->OnClosed -= {this, &SignalRConnection::OnClosed};
-    signalR->OnError -= {this, &SignalRConnection::OnError};
-    signalR->OnReconnecting -= {this, &SignalRConnection::OnReconnecting};
-    signalR->OnReconnected -= {this, &SignalRConnection::OnReconnected};
-    signalR->OnStateChanged -= {this, &SignalRConnection::OnStateChanged};
+    if (!m_signalR) return;
+    m_signalR->OnConnected -= {this, &SignalRConnection::OnConnected};
+    m_signalR->OnClosed -= {this, &SignalRConnection::OnClosed};
+    m_signalR->OnError -= {this, &SignalRConnection::OnError};
+    m_signalR->OnReconnecting -= {this, &SignalRConnection::OnReconnecting};
+    m_signalR->OnReconnected -= {this, &SignalRConnection::OnReconnected};
+    m_signalR->OnStateChanged -= {this, &SignalRConnection::OnStateChanged};
 }

@@ -40,12 +40,6 @@ class SignalRConnection : public engine::Component {
     ENGINE_COMPONENT(SignalRConnection)
 
 public:
-    using _EventCallback = engine::Delegate<const BaseDataModel&>;
-    using _PublicBrodcast = engine::Delegate<const BroadcastDataModel&>;
-    using _InternetStateChange = engine::Delegate<InternetState>;
-    using _OnReconnected = engine::Delegate<>;
-    using _OnConnectionStateChanged =
-        engine::Delegate<HubClient&, engine::ConnectionStates, engine::ConnectionStates>;
     using Callback = std::function<void()>;
     using FailureCallback = std::function<void(const std::string& error)>;
     using HubClientFactory = std::function<std::unique_ptr<HubClient>(
@@ -80,14 +74,14 @@ public:
     std::string ServerAddress() const;
     // The connection already built keeps its address until the next activation.
     void SetServerAddress(std::string value);
-    bool IsOfflineMode() const { return _IsOfflineMode; }
+    bool IsOfflineMode() const { return m_isOfflineMode; }
     // Switching it on closes the connection and stops the retries; switching it off does not
     // reopen it.
     void SetIsOfflineMode(bool value);
     // Initial until the component has been active once.
     engine::ConnectionStates ConnectionState() const;
-    bool IsDisconnected() const { return isDisconnected; }
-    HubClient* Connection() const { return signalR.get(); }
+    bool IsDisconnected() const { return m_isDisconnected; }
+    HubClient* Connection() const { return m_signalR.get(); }
 
     // Opens the connection, or reports at once that it is open. Without a server address the
     // failure callback gets "Invelid server address!" and nothing is opened.
@@ -168,13 +162,13 @@ private:
     void InternetConnectionToast();
     void StopReconnectTimer();
 
-    std::unique_ptr<HubClient> signalR;
-    bool _IsOfflineMode = false;
-    bool IsDisconnectToInternet = false;
-    Callback _OnConnected;
-    FailureCallback _OnFailedToConnect;
-    Callback _OnDisconnected;
-    bool isDisconnected = false;
+    std::unique_ptr<HubClient> m_signalR;
+    bool m_isOfflineMode = false;
+    bool m_isDisconnectToInternet = false;
+    Callback m_onConnected;
+    FailureCallback m_onFailedToConnect;
+    Callback m_onDisconnected;
+    bool m_isDisconnected = false;
 
     InvokeId m_reconnectTimer = 0;
     InvokeId m_internetToastTimer = 0;

@@ -255,18 +255,18 @@ engine::Routine ApplicationManager::UploadSocialProfile(std::string ImageURL, st
 }
 
 bool ApplicationManager::IsOfflineMode() {
-    return _IsOfflineMode;
+    return s_isOfflineMode;
 }
 
 void ApplicationManager::SetOfflineMode(bool value) {
-    _IsOfflineMode = value;
+    s_isOfflineMode = value;
     engine::Log::Info(ExtensionLibrary::ToCustomFormatString("PhotonNetwork.offlineMode::::True",
                                                              ExtensionLibrary::CustomColors::RED,
                                                              ExtensionLibrary::CustomTextSize::TEN));
 }
 
 void ApplicationManager::SetOnlineMode() {
-    _IsOfflineMode = false;
+    s_isOfflineMode = false;
 }
 
 std::shared_ptr<engine::Sprite> ApplicationManager::GetDefaultImage() {

@@ -141,6 +141,6 @@ private:
     void OnActiveSceneChanged(engine::Scene previous, engine::Scene next);
     void RaiseSceneChanged();
 
-    static inline bool _IsOfflineMode = false;
+    static inline bool s_isOfflineMode = false;
     InvokeId m_probeTimer = 0;
 };

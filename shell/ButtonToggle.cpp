@@ -13,7 +13,7 @@ void ButtonToggle::OnDisable() {
 }
 
 void ButtonToggle::SetIsOn(bool value) {
-    _IsOn = value;
+    m_isOn = value;
     if (SwitchImage) SwitchImage->sprite = value ? ImgOn : ImgOff;
 }
 
@@ -30,18 +30,18 @@ void ButtonToggle::SetIsEnable(bool value) {
 }
 
 void ButtonToggle::OnClick(std::function<void(bool)> OnClick, bool SetDefaultValue) {
-    _OnClick = std::move(OnClick);
+    m_onClick = std::move(OnClick);
     if (SetDefaultValue) SetIsOn(!isOn());
-    _PreviousState = isOn();
+    m_previousState = isOn();
 }
 
 void ButtonToggle::OnButtonClicked() {
-    if ((IsCanSwitch && _PreviousState == isOn()) || !_PreviousState) Switch();
+    if ((IsCanSwitch && m_previousState == isOn()) || !m_previousState) Switch();
 }
 
 void ButtonToggle::Switch() {
     SetIsOn(!isOn());
-    _PreviousState = isOn();
+    m_previousState = isOn();
     // A click before anyone registered changes the state with nobody to tell.
-    if (_OnClick) _OnClick(isOn());
+    if (m_onClick) m_onClick(isOn());
 }

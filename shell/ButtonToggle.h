@@ -22,7 +22,9 @@ public:
     engine::Ref<engine::Image> SwitchImage;
     bool IsCanSwitch = false;
 
-    bool isOn() const { return _IsOn; }
+    bool isOn() const { return m_isOn; }
+    // The state clicks compare with: the one remembered at registration or at the last click.
+    bool PreviousState() const { return m_previousState; }
     // Shows the state's image; remembers nothing and calls nothing.
     void SetIsOn(bool value);
     void SetActive(bool value);
@@ -33,10 +35,6 @@ public:
     // afterwards is the one clicks compare with.
     void OnClick(std::function<void(bool)> OnClick, bool SetDefaultValue);
 
-    bool _PreviousState = false;
-    bool _IsOn = true;
-    std::function<void(bool)> _OnClick;
-
 protected:
     void OnEnable() override;
     void OnDisable() override;
@@ -44,4 +42,8 @@ protected:
 private:
     void OnButtonClicked();
     void Switch();
+
+    bool m_previousState = false;
+    bool m_isOn = true;
+    std::function<void(bool)> m_onClick;
 };

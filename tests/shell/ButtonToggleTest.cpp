@@ -64,7 +64,7 @@ TEST_F(ButtonToggleTest, RegisteringWithADefaultValueInvertsTheStateAndRemembers
     toggle->SetIsOn(true);
     toggle->OnClick([](bool) {}, true);
     EXPECT_FALSE(toggle->isOn());
-    EXPECT_FALSE(toggle->_PreviousState);
+    EXPECT_FALSE(toggle->PreviousState());
     EXPECT_EQ(image->sprite, toggle->ImgOff);
 }
 
