@@ -24,6 +24,18 @@ bool IsAndroid() {
     return engine::Application::platform() == engine::RuntimePlatform::Android;
 }
 
+// Android (with the desktop editor) and iOS each have a release version; other platforms none.
+bool HasReleaseVersion() {
+    switch (engine::Application::platform()) {
+        case engine::RuntimePlatform::Android:
+        case engine::RuntimePlatform::WindowsEditor:
+        case engine::RuntimePlatform::IPhonePlayer:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool IsStoreInstall() {
     return engine::Application::installerName() == kPlayStoreInstaller;
 }
@@ -130,14 +142,13 @@ void SplashController::OnSuccessResponseMaintenance(const MaintenanceUpdateModel
 void SplashController::OnMaintenanceConfirmed(const std::optional<MaintenanceModel>& maintenance,
                                               const std::optional<UpdateModel>& release) {
     // A compulsory maintenance holds back every build up to the current release; a newer build
-    // (one under test, say) may go on.
+    // (one under test, say) may go on. A version that cannot be compared, either side's, holds
+    // the build back too: a damaged or missing text must not lift the maintenance.
     bool blocked = false;
-    if (maintenance && maintenance->IsForefull) {
-        if (const auto releaseText = ReleaseVersionForPlatform(release)) {
-            const auto running = ParseVersion(engine::Application::version());
-            const auto current = ParseVersion(*releaseText);
-            blocked = running && current && *running <= *current;
-        }
+    if (maintenance && maintenance->IsForefull && HasReleaseVersion()) {
+        const auto running = ParseVersion(engine::Application::version());
+        const auto current = ParseVersion(ReleaseVersionForPlatform(release));
+        blocked = !running || !current || *running <= *current;
     }
     if (blocked)
         CheckForMaintenanceAndUpdate();

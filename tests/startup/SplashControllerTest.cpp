@@ -14,11 +14,15 @@
 #include "engine/device/SystemInfo.h"
 #include "engine/time/CultureInfo.h"
 #include "engine/ui/Image.h"
+#include "net/wire/ApiDataModel.h"
+#include "net/wire/Encrypt.h"
+#include "net/wire/Json.h"
 #include "prefs/PreferenceManager.h"
 #include "scenes/SplashSceneBuilder.h"
 #include "scenes/UiKit.h"
 #include "startup/DialogAutoUpdateController.h"
 #include "tests/startup/StartupWorld.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 namespace {
 
@@ -38,9 +42,10 @@ protected:
     }
 
     // Loads "Splash" with the long-lived objects already there, and lets its first frame run.
+    // The API goes to `apiUrl` (empty: the service).
     template <class Screen = SplashController>
-    void LoadSplash() {
-        world.BuildLongLived();
+    void LoadSplash(const std::string& apiUrl = {}) {
+        world.BuildLongLived(apiUrl);
         engine::SceneManager::RegisterScene("Splash", [this] {
             engine::GameObject* canvas = UiKit::Canvas("SplashCanvas");
             SplashController* screen = SplashSceneBuilder::Build(canvas->transform());
@@ -157,6 +162,97 @@ TEST_F(SplashControllerTest, TheMaintenanceDecisionAfterOk) {
             ASSERT_TRUE(WaitForDialog("Maintenance"));
             EXPECT_EQ(Count(kRegistration), 0u);
         }
+        engine::Engine::Reset();
+    }
+}
+
+// An API endpoint that answers "authorize-app" with `answer` and every other request with a
+// reply nothing handles, so the flow stops wherever the answer leads it.
+void AnswerAuthorize(testsupport::LoopbackHttpServer& endpoint, const MaintenanceUpdateModel& answer) {
+    endpoint.Route("/api", [answer](const testsupport::RecordedRequest& request) {
+        const auto plain = Encrypt::ToDecrypt(request.FormField("Data").value_or(""), startuptest::kApiKey);
+        const auto envelope = wire::Deserialize<BaseDataModel>(plain.Ok() ? *plain : "{}");
+        BaseDataModel reply;
+        reply.Status = true;
+        reply.Method = "echo";
+        if (envelope && envelope->Method == "authorize-app") {
+            reply.Method = "authorize-app";
+            reply.Data = wire::ToJsonValue(answer);
+        }
+        ApiDataModel body;
+        body.Data = Encrypt::ToEncrypt(wire::Serialize(reply), startuptest::kApiKey).Value();
+        return testsupport::HttpReply{.body = wire::Serialize(body)};
+    });
+}
+
+TEST_F(SplashControllerTest, ACompulsoryMaintenanceReadsThePlatformsReleaseAndHoldsBackWhatCannotBeCompared) {
+    using P = engine::RuntimePlatform;
+    struct Case {
+        std::string name;
+        P platform;
+        std::optional<UpdateModel> release;
+        std::string running;
+        bool registers;
+    };
+    auto release = [](std::optional<std::string> android, std::optional<std::string> ios) {
+        UpdateModel model;
+        model.AndroidAppVersion = std::move(android);
+        model.IOSAppVersion = std::move(ios);
+        return std::optional<UpdateModel>(model);
+    };
+    const std::vector<Case> cases = {
+        {"a release that is no number", P::Android, release("2.0-beta", "0.1"), "1.0", false},
+        {"a release without its version", P::Android, release(std::nullopt, "0.1"), "1.0", false},
+        {"a release with an empty version", P::Android, release("", "0.1"), "1.0", false},
+        {"no release at all", P::Android, std::nullopt, "1.0", false},
+        {"a running version of three parts", P::Android, release("1.0", "0.1"), "1.0.3", false},
+        {"iOS held back by its own release", P::IPhonePlayer, release("0.5", "1.0"), "1.0", false},
+        {"iOS newer than its own release", P::IPhonePlayer, release("1.0", "0.5"), "1.0", true},
+        {"the desktop editor reads Android's", P::WindowsEditor, release("1.0", "0.5"), "1.0", false},
+        {"another platform has no release to compare", P::LinuxPlayer, release("1.0", "1.0"), "1.0", true},
+        {"another platform ignores a bad text", P::LinuxPlayer, release("2.0-beta", "x"), "1.0", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MaintenanceUpdateModel answer;
+        answer.MaintenanceModel = MaintenanceModel{};
+        answer.MaintenanceModel->IsForefull = true;
+        answer.MaintenanceModel->Msg = "Back soon";
+        answer.ActiveAppVersion = c.release;
+        testsupport::LoopbackHttpServer endpoint;
+        AnswerAuthorize(endpoint, answer);
+        engine::DeviceProfile::Current().platform = c.platform;
+        engine::DeviceProfile::Current().version = c.running;
+        log.Clear();
+        LoadSplash(endpoint.Url("/api"));
+        ASSERT_TRUE(WaitForDialog("Maintenance"));
+
+        world.PressActionDialogLeft();
+        if (c.registers) {
+            ASSERT_TRUE(WaitFor(kRegistration));
+            EXPECT_EQ(Count(kAuthorize), 1u);
+        } else {
+            ASSERT_TRUE(WaitFor(kAuthorize, 2));
+            engine::Engine::Advance(1);
+            ASSERT_TRUE(WaitForDialog("Maintenance"));
+            EXPECT_EQ(Count(kRegistration), 0u);
+        }
+        engine::Engine::Reset();
+    }
+}
+
+TEST_F(SplashControllerTest, ANewerReleaseOffAndroidGoesOnToRegistration) {
+    world.Admin({"release", "2.0"});
+    for (const auto platform : {engine::RuntimePlatform::IPhonePlayer, engine::RuntimePlatform::WindowsEditor,
+                                engine::RuntimePlatform::LinuxPlayer}) {
+        SCOPED_TRACE(engine::ToString(platform));
+        engine::DeviceProfile::Current().platform = platform;  // installed outside any store
+        log.Clear();
+        LoadSplash();
+        ASSERT_TRUE(WaitFor(kRegistration));
+        EXPECT_FALSE(UpdateDialogShown());
+        EXPECT_FALSE(world.ActionDialogShown("Alert"));
+        EXPECT_TRUE(engine::Application::openedURLs().empty());
         engine::Engine::Reset();
     }
 }
