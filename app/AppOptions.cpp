@@ -3,37 +3,27 @@
 #include <charconv>
 #include <cmath>
 
-std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args, std::string& error) {
+engine::Result<AppOptions> AppOptions::Parse(const std::vector<std::string>& args) {
+    using engine::Failure;
     AppOptions options;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        auto value = [&]() -> const std::string* {
-            if (i + 1 >= args.size()) {
-                error = arg + " needs a value";
-                return nullptr;
-            }
-            return &args[++i];
-        };
+        auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
         if (arg == "--settings" || arg == "--data" || arg == "--device" || arg == "--screenshot") {
             const std::string* v = value();
-            if (!v) return std::nullopt;
-            if (v->empty()) {
-                error = arg + " needs a non-empty value";
-                return std::nullopt;
-            }
+            if (!v) return Failure(arg + " needs a value");
+            if (v->empty()) return Failure(arg + " needs a non-empty value");
             (arg == "--settings" ? options.settingsFile
              : arg == "--data"   ? options.dataFolder
              : arg == "--device" ? options.deviceFile
                                  : options.screenshot) = *v;
         } else if (arg == "--quit-after") {
             const std::string* v = value();
-            if (!v) return std::nullopt;
+            if (!v) return Failure(arg + " needs a value");
             double seconds = 0;
             auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), seconds);
-            if (ec != std::errc() || end != v->data() + v->size() || !std::isfinite(seconds) || seconds < 0) {
-                error = "--quit-after needs a number of seconds, not '" + *v + "'";
-                return std::nullopt;
-            }
+            if (ec != std::errc() || end != v->data() + v->size() || !std::isfinite(seconds) || seconds < 0)
+                return Failure("--quit-after needs a number of seconds, not '" + *v + "'");
             options.quitAfter = seconds;
         } else if (arg == "--headless") {
             options.headless = true;
@@ -44,14 +34,11 @@ std::optional<AppOptions> AppOptions::Parse(const std::vector<std::string>& args
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else {
-            error = "unknown argument '" + arg + "'";
-            return std::nullopt;
+            return Failure("unknown argument '" + arg + "'");
         }
     }
-    if (options.back && !options.quitAfter) {
-        error = "--back needs --quit-after: it is how the run ends";
-        return std::nullopt;
-    }
+    if (options.back && !options.quitAfter)
+        return Failure("--back needs --quit-after: it is how the run ends");
     return options;
 }
 

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Result.h"
+
 // What the command line asks of one run of the client.
 struct AppOptions {
     std::optional<std::string> settingsFile;  // --settings: a deployment; none: the embedded service
@@ -15,7 +17,7 @@ struct AppOptions {
     bool verbose = false;                     // --verbose: keep the app's log on
     bool help = false;
 
-    // nullopt and the reason in `error` when the arguments make no sense.
-    static std::optional<AppOptions> Parse(const std::vector<std::string>& args, std::string& error);
+    // Fails with the reason when the arguments make no sense.
+    static engine::Result<AppOptions> Parse(const std::vector<std::string>& args);
     static const char* Usage();
 };

@@ -52,9 +52,11 @@ int AppRunner::Run(const std::atomic<bool>& stopRequested) {
     using Clock = std::chrono::steady_clock;
     engine::Log::SetEnabled(m_options.verbose);
     if (!m_options.headless) {
-        std::string why;
-        m_window = engine::Window::TryOpen("Brivane Results", &why);
-        if (!m_window) std::cerr << "brivane: " << why << "; running headless\n";
+        if (auto window = engine::Window::TryOpen("Brivane Results")) {
+            m_window = std::move(*window);
+        } else {
+            std::cerr << "brivane: " << window.Error() << "; running headless\n";
+        }
     }
     if (m_window || m_options.screenshot) m_renderer = std::make_unique<engine::UIRenderer>();
     Scenes::Register(m_settings);
@@ -95,9 +97,12 @@ int AppRunner::Run(const std::atomic<bool>& stopRequested) {
         if (next < now) next = now;  // a slow frame is not made up for
         std::this_thread::sleep_until(next);
     }
-    if (std::string why; m_options.screenshot && !m_renderer->SaveScreenshot(*m_options.screenshot, &why)) {
-        std::cerr << "brivane: cannot write the screenshot " << *m_options.screenshot << ": " << why << '\n';
-        if (exitCode == 0) exitCode = 1;
+    if (m_options.screenshot) {
+        if (auto saved = m_renderer->SaveScreenshot(*m_options.screenshot); !saved) {
+            std::cerr << "brivane: cannot write the screenshot " << *m_options.screenshot << ": "
+                      << saved.Error() << '\n';
+            if (exitCode == 0) exitCode = 1;
+        }
     }
     SayGoodbye();
     engine::Engine::Reset();
@@ -119,10 +124,9 @@ void AppRunner::SayGoodbye() {
 // token, which the lobby then reports with the device's facts. The desktop has no push service,
 // so the token is made once per data folder and kept with its keys.
 void AppRunner::DeliverPushToken() {
-    std::string why;
-    auto secret = engine::KeyStore::GetOrCreate("push-registration", &why);
+    auto secret = engine::KeyStore::GetOrCreate("push-registration");
     if (!secret) {
-        std::cerr << "brivane: no push registration token: " << why << '\n';
+        std::cerr << "brivane: no push registration token: " << secret.Error() << '\n';
         return;
     }
     engine::PushMessaging::DeliverToken(engine::Convert::ToHexString(std::span(*secret).first(20)));

@@ -14,19 +14,18 @@ EmbeddedService::~EmbeddedService() {
     Stop();
 }
 
-std::optional<std::string> EmbeddedService::KeyText(const std::string& name, std::string* error) {
-    auto key = engine::KeyStore::GetOrCreate(name, error);
-    if (!key) return std::nullopt;
+engine::Result<std::string> EmbeddedService::KeyText(const std::string& name) {
+    auto key = engine::KeyStore::GetOrCreate(name);
+    if (!key) return engine::Failure(key.Error());
     // 24 random bytes as Base64 make 32 characters: an AES-256 key text of 192 bits.
     return engine::Convert::ToBase64String(std::span<const uint8_t>(key->data(), 24));
 }
 
 bool EmbeddedService::Start(const std::string& dataFolder, bool verbose) {
-    std::string error;
-    auto apiKey = KeyText("service-api", &error);
-    auto gameKey = apiKey ? KeyText("service-game-server", &error) : std::nullopt;
+    auto apiKey = KeyText("service-api");
+    auto gameKey = apiKey ? KeyText("service-game-server") : apiKey;
     if (!gameKey) {
-        m_error = "the service keys could not be made: " + error;
+        m_error = "the service keys could not be made: " + gameKey.Error();
         return false;
     }
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <memory>
-#include <optional>
 #include <string>
 
+#include "engine/core/Result.h"
 #include "scenes/DeploymentSettings.h"
 
 namespace service {
@@ -29,7 +29,7 @@ public:
     const DeploymentSettings& settings() const { return m_settings; }
 
     // A key text of 32 characters for `name`, made once and kept in the key store.
-    static std::optional<std::string> KeyText(const std::string& name, std::string* error = nullptr);
+    static engine::Result<std::string> KeyText(const std::string& name);
 
 private:
     std::unique_ptr<service::Service> m_service;

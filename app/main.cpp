@@ -28,10 +28,9 @@ int Fail(const std::string& message, int code = 1) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string error;
-    auto options = AppOptions::Parse(std::vector<std::string>(argv + 1, argv + argc), error);
+    auto options = AppOptions::Parse(std::vector<std::string>(argv + 1, argv + argc));
     if (!options) {
-        std::cerr << "brivane: " << error << '\n' << AppOptions::Usage();
+        std::cerr << "brivane: " << options.Error() << '\n' << AppOptions::Usage();
         return 2;
     }
     if (options->help) {
@@ -41,8 +40,8 @@ int main(int argc, char** argv) {
 
     engine::DeviceProfile& device = engine::DeviceProfile::Current();
     if (options->deviceFile) {
-        auto profile = engine::DeviceProfile::FromFile(*options->deviceFile, &error);
-        if (!profile) return Fail("device profile " + *options->deviceFile + ": " + error, 2);
+        auto profile = engine::DeviceProfile::FromFile(*options->deviceFile);
+        if (!profile) return Fail("device profile " + *options->deviceFile + ": " + profile.Error(), 2);
         device = *profile;
     }
     engine::CultureInfo::SetCurrentCulture(device.culture);
@@ -56,8 +55,8 @@ int main(int argc, char** argv) {
     EmbeddedService embedded;
     DeploymentSettings settings;
     if (options->settingsFile) {
-        auto text = engine::File::ReadAllText(*options->settingsFile, &error);
-        if (!text) return Fail("cannot read settings " + *options->settingsFile + ": " + error, 2);
+        auto text = engine::File::ReadAllText(*options->settingsFile);
+        if (!text) return Fail("cannot read settings " + *options->settingsFile + ": " + text.Error(), 2);
         auto read = DeploymentSettings::FromJson(*text);
         if (!read) return Fail("settings " + *options->settingsFile + ": " + read.Error(), 2);
         settings = *read;
@@ -66,7 +65,7 @@ int main(int argc, char** argv) {
             return Fail("the embedded service: " + embedded.error());
         settings = embedded.settings();
     }
-    if (std::string problem = settings.Check(); !problem.empty()) return Fail("settings: " + problem, 2);
+    if (auto checked = settings.Check(); !checked) return Fail("settings: " + checked.Error(), 2);
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);

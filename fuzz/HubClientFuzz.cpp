@@ -30,8 +30,7 @@ std::vector<std::string> Events(std::string_view stream, size_t pieceLength, boo
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view text = fuzz::Text(data, size);
 
-    std::string error;
-    if (auto negotiation = engine::NegotiationData::Parse(text, &error)) {
+    if (auto negotiation = engine::NegotiationData::Parse(text)) {
         fuzz::Require(!negotiation->ConnectionToken.empty(),
                       "an accepted negotiation has a connection token");
         fuzz::Require(engine::NegotiationData::IsSupportedProtocol(negotiation->ProtocolVersion),
@@ -43,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                           (!negotiation->KeepAliveTimeout || *negotiation->KeepAliveTimeout > 0),
                       "an accepted negotiation has usable time-outs");
     } else {
-        fuzz::Require(!error.empty(), "a refused negotiation says why");
+        fuzz::Require(!negotiation.Error().empty(), "a refused negotiation says why");
     }
 
     bool wholeFits = false;

@@ -82,9 +82,10 @@ void SubscribedMarketsDialogController::Share() {
     auto icon = engine::Resources::Load<engine::Texture2D>(kShareIcon);
     const auto png = icon ? icon->EncodeToPNG() : std::vector<uint8_t>{};
     const std::string path = engine::Path::Combine(engine::Application::temporaryCachePath(), kShareFileName);
-    std::string error;
-    if (png.empty() || !engine::File::WriteAllBytes(path, png, &error)) {
-        engine::Log::Warning("Share::::the invitation picture could not be written " + error);
+    const auto written = png.empty() ? engine::Failure("there is no picture to write")
+                                     : engine::File::WriteAllBytes(path, png);
+    if (!written) {
+        engine::Log::Warning("Share::::the invitation picture could not be written " + written.Error());
         return;
     }
     engine::NativeShare().AddFile(path).SetSubject(kShareSubject).SetText(ShareText()).Share();

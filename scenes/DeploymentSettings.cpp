@@ -3,17 +3,19 @@
 #include "net/wire/Json.h"
 #include "startup/SplashController.h"
 
-wire::Result<DeploymentSettings> DeploymentSettings::FromJson(std::string_view json) {
+engine::Result<DeploymentSettings> DeploymentSettings::FromJson(std::string_view json) {
     return wire::Deserialize<DeploymentSettings>(json);
 }
 
-std::string DeploymentSettings::Check() const {
-    if (serverAddress.empty()) return "serverAddress is not set";
-    if (BaseURL.empty()) return "BaseURL is not set";
+engine::Result<void> DeploymentSettings::Check() const {
+    using engine::Failure;
+    if (serverAddress.empty()) return Failure("serverAddress is not set");
+    if (BaseURL.empty()) return Failure("BaseURL is not set");
     for (const auto* key : {&API, &GameServer}) {
         const size_t n = key->size();
         if (n != 16 && n != 24 && n != 32)
-            return std::string(key == &API ? "API" : "GameServer") + " must be a key of 16, 24 or 32 bytes";
+            return Failure(std::string(key == &API ? "API" : "GameServer") +
+                           " must be a key of 16, 24 or 32 bytes");
     }
     return {};
 }

@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
+#include "engine/core/Result.h"
 #include "net/wire/Record.h"
-#include "net/wire/Result.h"
 
 // One deployment as the client sees it: where the service is, the two channel keys, the brand,
 // and the fixed addresses that are settings (connectivity probe, IP echo, store). The keys are
@@ -24,9 +24,9 @@ struct DeploymentSettings {
     std::string GuestOtp = "7395";
 
     // Members the client does not use (the service's own) are skipped.
-    static wire::Result<DeploymentSettings> FromJson(std::string_view json);
-    // What is missing for the client to reach a service; empty when nothing is.
-    std::string Check() const;
+    static engine::Result<DeploymentSettings> FromJson(std::string_view json);
+    // Fails naming what is missing for the client to reach a service.
+    engine::Result<void> Check() const;
     // The store link as the invitation uses it.
     std::string ShareLink() const;
 };

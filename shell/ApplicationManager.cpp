@@ -206,7 +206,7 @@ bool ApplicationManager::GetInternetStatus() {
 }
 
 std::string ApplicationManager::GetLocalIPAddress() {
-    for (const auto& address : engine::Dns::GetHostAddresses(engine::Dns::GetHostName()))
+    for (const auto& address : engine::Dns::GetHostAddresses(engine::Dns::GetHostName()).ValueOr({}))
         if (address.family == engine::AddressFamily::InterNetwork) return address.ToString();
     throw std::runtime_error("No network adapters with an IPv4 address in the system!");
 }

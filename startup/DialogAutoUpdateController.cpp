@@ -104,8 +104,8 @@ engine::Routine DialogAutoUpdateController::downLoadFromServer() {
     }
 
     try {
-        std::string error;
-        if (!engine::File::WriteAllBytes(savePath, body, &error)) throw std::runtime_error(error);
+        if (auto saved = engine::File::WriteAllBytes(savePath, body); !saved)
+            throw std::runtime_error(saved.Error());
         engine::Log::Info("Saved Data to: " + WithBackslashes(savePath));
         if (GetAndroidSDK() >= 24)
             installApp24(savePath);

@@ -155,15 +155,11 @@ DeviceProfile& DeviceProfile::Current() {
     return profile;
 }
 
-std::optional<DeviceProfile> DeviceProfile::FromJson(std::string_view text, std::string* error) {
-    auto fail = [&](std::string message) -> std::optional<DeviceProfile> {
-        if (error) *error = std::move(message);
-        return std::nullopt;
-    };
+Result<DeviceProfile> DeviceProfile::FromJson(std::string_view text) {
     boost::system::error_code ec;
     json::value root = json::parse(text, ec);
-    if (ec) return fail("device profile is not JSON: " + ec.message());
-    if (!root.is_object()) return fail("device profile is not a JSON object");
+    if (ec) return Failure("device profile is not JSON: " + ec.message());
+    if (!root.is_object()) return Failure("device profile is not a JSON object");
 
     DeviceProfile p;
     Reader r(root.get_object());
@@ -187,20 +183,18 @@ std::optional<DeviceProfile> DeviceProfile::FromJson(std::string_view text, std:
     r.Bool("allowOpenURL", p.allowOpenURL);
     r.Culture("culture", p.culture);
     if (!r.failedMember().empty())
-        return fail("device profile member \"" + r.failedMember() + "\" has a wrong value");
-    if (p.screenWidth <= 0 || p.screenHeight <= 0) return fail("device profile screen size must be positive");
+        return Failure("device profile member \"" + r.failedMember() + "\" has a wrong value");
+    if (p.screenWidth <= 0 || p.screenHeight <= 0)
+        return Failure("device profile screen size must be positive");
     return p;
 }
 
-std::optional<DeviceProfile> DeviceProfile::FromFile(const std::string& path, std::string* error) {
+Result<DeviceProfile> DeviceProfile::FromFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = "cannot read device profile " + path;
-        return std::nullopt;
-    }
+    if (!in) return Failure("cannot read device profile " + path);
     std::ostringstream text;
     text << in.rdbuf();
-    return FromJson(text.str(), error);
+    return FromJson(text.str());
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Result.h"
 #include "engine/device/DeviceTypes.h"
 #include "engine/time/CultureInfo.h"
 
@@ -50,10 +51,9 @@ struct DeviceProfile {
     static DeviceProfile& Current();
     static void Reset() { Current() = DeviceProfile{}; }
 
-    // The defaults overlaid with the members of a JSON object; on failure, nullopt and the
-    // reason in *error.
-    static std::optional<DeviceProfile> FromJson(std::string_view json, std::string* error = nullptr);
-    static std::optional<DeviceProfile> FromFile(const std::string& path, std::string* error = nullptr);
+    // The defaults overlaid with the members of a JSON object, or the reason it cannot be.
+    static Result<DeviceProfile> FromJson(std::string_view json);
+    static Result<DeviceProfile> FromFile(const std::string& path);
 };
 
 }  // namespace engine

@@ -45,7 +45,7 @@ std::string Dns::GetHostName() {
     return name;
 }
 
-std::vector<IPAddress> Dns::GetHostAddresses(std::string_view hostName, std::string* error) {
+Result<std::vector<IPAddress>> Dns::GetHostAddresses(std::string_view hostName) {
     const auto& configured = DeviceProfile::Current().hostAddresses;
     if (configured && hostName == GetHostName()) {
         std::vector<IPAddress> list;
@@ -62,10 +62,7 @@ std::vector<IPAddress> Dns::GetHostAddresses(std::string_view hostName, std::str
     addrinfo* found = nullptr;
     std::string host(hostName);
     int rc = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
-    if (rc != 0) {
-        if (error) *error = "cannot resolve " + host + ": " + ::gai_strerror(rc);
-        return {};
-    }
+    if (rc != 0) return Failure("cannot resolve " + host + ": " + ::gai_strerror(rc));
     std::vector<IPAddress> list;
     for (addrinfo* ai = found; ai; ai = ai->ai_next) {
         IPAddress a;

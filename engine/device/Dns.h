@@ -3,6 +3,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Result.h"
+
 namespace engine {
 
 enum class AddressFamily { InterNetwork, InterNetworkV6 };
@@ -19,8 +21,8 @@ struct IPAddress {
 class Dns {
 public:
     static std::string GetHostName();
-    // In the resolver's order, each address once; empty with the reason in *error on failure.
-    static std::vector<IPAddress> GetHostAddresses(std::string_view hostName, std::string* error = nullptr);
+    // In the resolver's order, each address once, or why the name cannot be resolved.
+    static Result<std::vector<IPAddress>> GetHostAddresses(std::string_view hostName);
     // The addresses of the interfaces that are up, loopback included.
     static std::vector<IPAddress> GetInterfaceAddresses();
 };

@@ -16,25 +16,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool Fail(std::string* error, std::string message) {
-    if (error) *error = std::move(message);
-    return false;
-}
-
 std::string Errno(std::string_view what, const std::string& path) {
     return std::string(what) + " " + path + ": " + std::strerror(errno);
 }
 
 // Writes through a temporary sibling so the target is replaced in one rename.
-bool WriteReplacing(const std::string& path, std::span<const uint8_t> bytes, mode_t mode,
-                    std::string* error) {
+Result<void> WriteReplacing(const std::string& path, std::span<const uint8_t> bytes, mode_t mode) {
     std::string tmpl = path + ".tmp-XXXXXX";
     int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) return Fail(error, Errno("cannot create", tmpl));
+    if (fd < 0) return Failure(Errno("cannot create", tmpl));
     auto abandon = [&](std::string message) {
         ::close(fd);
         ::unlink(tmpl.c_str());
-        return Fail(error, std::move(message));
+        return Failure(std::move(message));
     };
     if (::fchmod(fd, mode) != 0) return abandon(Errno("cannot set mode of", tmpl));
     size_t done = 0;
@@ -49,12 +43,12 @@ bool WriteReplacing(const std::string& path, std::span<const uint8_t> bytes, mod
     if (::fsync(fd) != 0) return abandon(Errno("cannot flush", path));
     if (::close(fd) != 0) {
         ::unlink(tmpl.c_str());
-        return Fail(error, Errno("cannot close", path));
+        return Failure(Errno("cannot close", path));
     }
     if (::rename(tmpl.c_str(), path.c_str()) != 0) {
         std::string message = Errno("cannot replace", path);
         ::unlink(tmpl.c_str());
-        return Fail(error, message);
+        return Failure(message);
     }
     // The rename itself lives in the folder; flush it too so the new name survives a crash.
     std::string dir = Path::GetDirectoryName(path);
@@ -63,7 +57,7 @@ bool WriteReplacing(const std::string& path, std::span<const uint8_t> bytes, mod
         ::fsync(dfd);
         ::close(dfd);
     }
-    return true;
+    return {};
 }
 
 }  // namespace
@@ -73,41 +67,35 @@ bool File::Exists(const std::string& path) {
     return fs::is_regular_file(path, ec);
 }
 
-std::optional<std::vector<uint8_t>> File::ReadAllBytes(const std::string& path, std::string* error) {
+Result<std::vector<uint8_t>> File::ReadAllBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Fail(error, Errno("cannot open", path));
-        return std::nullopt;
-    }
+    if (!in) return Failure(Errno("cannot open", path));
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        Fail(error, "cannot read " + path);
-        return std::nullopt;
-    }
+    if (in.bad()) return Failure("cannot read " + path);
     return bytes;
 }
 
-std::optional<std::string> File::ReadAllText(const std::string& path, std::string* error) {
-    auto bytes = ReadAllBytes(path, error);
-    if (!bytes) return std::nullopt;
+Result<std::string> File::ReadAllText(const std::string& path) {
+    auto bytes = ReadAllBytes(path);
+    if (!bytes) return Failure(bytes.Error());
     return std::string(bytes->begin(), bytes->end());
 }
 
-bool File::WriteAllBytes(const std::string& path, std::span<const uint8_t> bytes, std::string* error) {
-    return WriteReplacing(path, bytes, 0644, error);
+Result<void> File::WriteAllBytes(const std::string& path, std::span<const uint8_t> bytes) {
+    return WriteReplacing(path, bytes, 0644);
 }
 
-bool File::WriteAllText(const std::string& path, std::string_view text, std::string* error) {
-    return WriteAllBytes(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, error);
+Result<void> File::WriteAllText(const std::string& path, std::string_view text) {
+    return WriteAllBytes(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
 }
 
-bool File::WritePrivate(const std::string& path, std::span<const uint8_t> bytes, std::string* error) {
-    return WriteReplacing(path, bytes, 0600, error);
+Result<void> File::WritePrivate(const std::string& path, std::span<const uint8_t> bytes) {
+    return WriteReplacing(path, bytes, 0600);
 }
 
-bool File::Delete(const std::string& path, std::string* error) {
-    if (::unlink(path.c_str()) == 0 || errno == ENOENT) return true;
-    return Fail(error, Errno("cannot delete", path));
+Result<void> File::Delete(const std::string& path) {
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT) return {};
+    return Failure(Errno("cannot delete", path));
 }
 
 bool Directory::Exists(const std::string& path) {
@@ -115,18 +103,17 @@ bool Directory::Exists(const std::string& path) {
     return fs::is_directory(path, ec);
 }
 
-bool Directory::CreateDirectory(const std::string& path, std::string* error) {
+Result<void> Directory::CreateDirectory(const std::string& path) {
     std::error_code ec;
     fs::create_directories(path, ec);
-    if (ec && !fs::is_directory(path))
-        return Fail(error, "cannot create folder " + path + ": " + ec.message());
-    return true;
+    if (ec && !fs::is_directory(path)) return Failure("cannot create folder " + path + ": " + ec.message());
+    return {};
 }
 
-bool Directory::CreatePrivateDirectory(const std::string& path, std::string* error) {
-    if (!CreateDirectory(path, error)) return false;
-    if (::chmod(path.c_str(), 0700) != 0) return Fail(error, Errno("cannot set mode of", path));
-    return true;
+Result<void> Directory::CreatePrivateDirectory(const std::string& path) {
+    if (auto created = CreateDirectory(path); !created) return created;
+    if (::chmod(path.c_str(), 0700) != 0) return Failure(Errno("cannot set mode of", path));
+    return {};
 }
 
 std::string Path::Combine(std::string_view first, std::string_view second) {

@@ -44,7 +44,7 @@ std::string SystemInfo::deviceUniqueIdentifier() {
     if (folder == s_folder && !s_id.empty()) return s_id;
 
     std::string path = Path::Combine(folder, kIdFile);
-    std::string id = File::ReadAllText(path).value_or("");
+    std::string id = File::ReadAllText(path).ValueOr("");
     if (!IsIdentifier(id)) {
         id = NewIdentifier();
         File::WriteAllText(path, id);  // a failed write only costs a new identifier next run

@@ -268,18 +268,12 @@ const FrameBuffer& UIRenderer::frame() const {
     return m_impl->frame;
 }
 
-bool UIRenderer::SaveScreenshot(const std::string& path, std::string* error) {
+Result<void> UIRenderer::SaveScreenshot(const std::string& path) {
     if (m_impl->frame.empty()) Render();
-    if (m_impl->frame.empty()) {
-        if (error) *error = "the screen has no pixels";
-        return false;
-    }
+    if (m_impl->frame.empty()) return Failure("the screen has no pixels");
     std::vector<uint8_t> png = m_impl->frame.ToTexture()->EncodeToPNG();
-    if (png.empty()) {
-        if (error) *error = "the frame could not be encoded as PNG";
-        return false;
-    }
-    return File::WriteAllBytes(path, png, error);
+    if (png.empty()) return Failure("the frame could not be encoded as PNG");
+    return File::WriteAllBytes(path, png);
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Result.h"
 #include "engine/render/FrameBuffer.h"
 
 namespace engine {
@@ -40,9 +41,9 @@ public:
     uint64_t paintedFrames() const;
     // The last drawn frame; empty before the first.
     const FrameBuffer& frame() const;
-    // The last drawn frame (one drawn now, if there is none yet) as a PNG file. False, with
-    // the reason in *error, when it cannot be written.
-    bool SaveScreenshot(const std::string& path, std::string* error = nullptr);
+    // The last drawn frame (one drawn now, if there is none yet) as a PNG file, or why it
+    // cannot be written.
+    Result<void> SaveScreenshot(const std::string& path);
 
 private:
     struct Impl;

@@ -17,11 +17,6 @@ namespace engine {
 
 namespace {
 
-bool Fail(std::string* error, std::string message) {
-    if (error) *error = std::move(message);
-    return false;
-}
-
 bool ReadKey(const std::string& path, KeyStore::Key& key) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return false;
@@ -36,20 +31,20 @@ bool ReadKey(const std::string& path, KeyStore::Key& key) {
 
 // Writes a new key under a temporary name and links it into place, which fails if another
 // process got there first; the caller then reads that key instead.
-bool CreateKey(const std::string& path, std::string* error) {
+Result<void> CreateKey(const std::string& path) {
     KeyStore::Key key;
     if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1)
-        return Fail(error, "no random bytes for a new key");
+        return Failure("no random bytes for a new key");
     std::string tmp = path + ".new-" + std::to_string(::getpid());
-    bool written = File::WritePrivate(tmp, key, error);
+    auto written = File::WritePrivate(tmp, key);
     OPENSSL_cleanse(key.data(), key.size());
-    if (!written) return false;
+    if (!written) return written;
     int rc = ::link(tmp.c_str(), path.c_str());
     int linkErrno = errno;
     ::unlink(tmp.c_str());
     if (rc != 0 && linkErrno != EEXIST)
-        return Fail(error, "cannot store key " + path + ": " + std::strerror(linkErrno));
-    return true;
+        return Failure("cannot store key " + path + ": " + std::strerror(linkErrno));
+    return {};
 }
 
 }  // namespace
@@ -58,9 +53,9 @@ std::string KeyStore::FolderPath() {
     return Path::Combine(Application::persistentDataPath(), "keystore");
 }
 
-std::optional<KeyStore::Key> KeyStore::GetOrCreate(const std::string& name, std::string* error) {
+Result<KeyStore::Key> KeyStore::GetOrCreate(const std::string& name) {
     std::string folder = FolderPath();
-    if (!Directory::CreatePrivateDirectory(folder, error)) return std::nullopt;
+    if (auto created = Directory::CreatePrivateDirectory(folder); !created) return Failure(created.Error());
     std::string path = Path::Combine(folder, name + ".key");
 
     Key key;
@@ -70,10 +65,9 @@ std::optional<KeyStore::Key> KeyStore::GetOrCreate(const std::string& name, std:
         Log::Warning("key store: key " + name + " was damaged and is replaced; values it protected are lost");
         File::Delete(path);
     }
-    if (!CreateKey(path, error)) return std::nullopt;
+    if (auto created = CreateKey(path); !created) return Failure(created.Error());
     if (ReadKey(path, key)) return key;
-    Fail(error, "cannot read key " + path);
-    return std::nullopt;
+    return Failure("cannot read key " + path);
 }
 
 }  // namespace engine

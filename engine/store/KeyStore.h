@@ -1,8 +1,9 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
+
+#include "engine/core/Result.h"
 
 namespace engine {
 
@@ -14,7 +15,7 @@ class KeyStore {
 public:
     using Key = std::array<uint8_t, 32>;
 
-    static std::optional<Key> GetOrCreate(const std::string& name, std::string* error = nullptr);
+    static Result<Key> GetOrCreate(const std::string& name);
     static std::string FolderPath();
 };
 

@@ -91,9 +91,11 @@ Secure* Current() {
         s_secure.store.Close();
         s_secure.key.reset();
         s_secure.folder = folder;
-        std::string error;
-        s_secure.key = KeyStore::GetOrCreate(kKeyName, &error);
-        if (!s_secure.key) Log::Error("protected store: no key: " + error);
+        if (auto key = KeyStore::GetOrCreate(kKeyName)) {
+            s_secure.key = *key;
+        } else {
+            Log::Error("protected store: no key: " + key.Error());
+        }
         if (!s_secure.key || !s_secure.store.Open(Path::Combine(folder, "secure_prefs.db"))) {
             s_secure.failedFolder = folder;
             return nullptr;

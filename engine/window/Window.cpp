@@ -67,15 +67,11 @@ struct Window::Impl {
     bool damaged = true;
 };
 
-std::unique_ptr<Window> Window::TryOpen(const std::string& title, std::string* error) {
-    auto fail = [error](std::string reason) -> std::unique_ptr<Window> {
-        if (error) *error = std::move(reason);
-        return nullptr;
-    };
-    if (NoDisplayNamed()) return fail("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("no display: ") + SDL_GetError());
+Result<std::unique_ptr<Window>> Window::TryOpen(const std::string& title) {
+    if (NoDisplayNamed()) return Failure("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Failure(std::string("no display: ") + SDL_GetError());
     auto impl = std::make_unique<Impl>();  // from here on, it quits the video subsystem
-    if (IsWindowlessDriverNotAskedFor()) return fail("no display");
+    if (IsWindowlessDriverNotAskedFor()) return Failure("no display");
 
     SDL_Rect usable{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
@@ -86,10 +82,10 @@ std::unique_ptr<Window> Window::TryOpen(const std::string& title, std::string* e
     impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     static_cast<int>(size.x), static_cast<int>(size.y),
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!impl->window) return fail(std::string("cannot open a window: ") + SDL_GetError());
+    if (!impl->window) return Failure(std::string("cannot open a window: ") + SDL_GetError());
     impl->renderer = SDL_CreateRenderer(impl->window, -1, 0);
     if (!impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
-    if (!impl->renderer) return fail(std::string("cannot draw in the window: ") + SDL_GetError());
+    if (!impl->renderer) return Failure(std::string("cannot draw in the window: ") + SDL_GetError());
     return std::unique_ptr<Window>(new Window(std::move(impl)));
 }
 

@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/Result.h"
 #include "engine/core/Vector.h"
 
 namespace engine {
@@ -13,7 +14,7 @@ class FrameBuffer;
 // display; a resized window keeps the aspect with bars. The runner presents each drawn frame
 // and polls the window's events once a frame:
 //
-//     auto window = engine::Window::TryOpen("Brivane Results");   // nullptr: run headless
+//     auto window = engine::Window::TryOpen("Brivane Results");   // failed: run headless
 //     while (!engine::Application::isQuitRequested()) {
 //         window->PollEvents();
 //         engine::Engine::TickRealtime();                          // the renderer draws
@@ -21,10 +22,10 @@ class FrameBuffer;
 //     }
 class Window {
 public:
-    // nullptr, with the reason in *error, when there is no display to open a window on. The
-    // windowless drivers (SDL's "offscreen" and "dummy") count as a display only when asked
-    // for by name in SDL_VIDEODRIVER, as tests do.
-    static std::unique_ptr<Window> TryOpen(const std::string& title, std::string* error = nullptr);
+    // Fails with the reason when there is no display to open a window on. The windowless
+    // drivers (SDL's "offscreen" and "dummy") count as a display only when asked for by name in
+    // SDL_VIDEODRIVER, as tests do.
+    static Result<std::unique_ptr<Window>> TryOpen(const std::string& title);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

@@ -88,9 +88,8 @@ bool Write(const std::string& path, int size, const std::vector<Layer>& layers) 
                              sum.a > 0 ? Color{sum.r / sum.a, sum.g / sum.a, sum.b / sum.a, sum.a} : sum);
         }
     }
-    std::string error;
-    if (!engine::File::WriteAllBytes(path, texture.EncodeToPNG(), &error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+    if (auto written = engine::File::WriteAllBytes(path, texture.EncodeToPNG()); !written) {
+        std::fprintf(stderr, "%s\n", written.Error().c_str());
         return false;
     }
     return true;
@@ -122,7 +121,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string root = argv[1];
-    bool ok = engine::Directory::CreateDirectory(root + "/User/default_avtar");
+    bool ok = engine::Directory::CreateDirectory(root + "/User/default_avtar").Ok();
 
     ok =
         ok && Write(root + "/app_icon.png", 512,

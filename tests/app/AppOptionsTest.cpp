@@ -8,12 +8,10 @@
 namespace {
 
 TEST(AppOptions, ReadsEveryOption) {
-    std::string error;
     auto options =
         AppOptions::Parse({"--settings", "deploy.json", "--data", "/tmp/d", "--device", "phone.json",
-                           "--headless", "--quit-after", "2.5", "--back", "--verbose"},
-                          error);
-    ASSERT_TRUE(options) << error;
+                           "--headless", "--quit-after", "2.5", "--back", "--verbose"});
+    ASSERT_TRUE(options) << options.Error();
     EXPECT_EQ(options->settingsFile, "deploy.json");
     EXPECT_EQ(options->dataFolder, "/tmp/d");
     EXPECT_EQ(options->deviceFile, "phone.json");
@@ -24,8 +22,7 @@ TEST(AppOptions, ReadsEveryOption) {
 }
 
 TEST(AppOptions, NothingGivenMeansTheEmbeddedServiceAndARunWithoutEnd) {
-    std::string error;
-    auto options = AppOptions::Parse({}, error);
+    auto options = AppOptions::Parse({});
     ASSERT_TRUE(options);
     EXPECT_FALSE(options->settingsFile);
     EXPECT_FALSE(options->quitAfter);
@@ -45,9 +42,9 @@ TEST(AppOptions, RefusesWhatMakesNoSense) {
           Case{{"--quit-after", "5s"}, "--quit-after needs a number of seconds, not '5s'"},
           Case{{"--back"}, "--back needs --quit-after: it is how the run ends"},
           Case{{"--fast"}, "unknown argument '--fast'"}}) {
-        std::string error;
-        EXPECT_FALSE(AppOptions::Parse(c.args, error));
-        EXPECT_EQ(error, c.error);
+        auto options = AppOptions::Parse(c.args);
+        EXPECT_FALSE(options);
+        EXPECT_EQ(options.Error(), c.error);
     }
 }
 

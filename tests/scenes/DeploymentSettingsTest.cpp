@@ -19,7 +19,7 @@ TEST(DeploymentSettings, ReadsTheDeploymentFileAndSkipsTheServicesOwnMembers) {
     EXPECT_EQ(settings->GameServer.size(), 32u);
     EXPECT_EQ(settings->GuestOtp, "1234");
     EXPECT_EQ(settings->ShareLink(), "https://store.example/b");
-    EXPECT_EQ(settings->Check(), "");
+    EXPECT_EQ(settings->Check().Error(), "");
 }
 
 TEST(DeploymentSettings, MembersLeftOutKeepTheirDefaults) {
@@ -44,7 +44,7 @@ TEST(DeploymentSettings, CheckNamesWhatIsMissingWithoutShowingAKey) {
     good.BaseURL = "http://127.0.0.1:5080/api/app";
     good.API = "0123456789abcdef01234567";
     good.GameServer = "0123456789abcdef";
-    EXPECT_EQ(good.Check(), "");
+    EXPECT_EQ(good.Check().Error(), "");
 
     struct Case {
         void (*spoil)(DeploymentSettings&);
@@ -58,7 +58,7 @@ TEST(DeploymentSettings, CheckNamesWhatIsMissingWithoutShowingAKey) {
                "GameServer must be a key of 16, 24 or 32 bytes"}}) {
         DeploymentSettings settings = good;
         c.spoil(settings);
-        EXPECT_EQ(settings.Check(), c.problem);
+        EXPECT_EQ(settings.Check().Error(), c.problem);
     }
     EXPECT_EQ(DeploymentSettings::FromJson(R"({"IsAllowHttp": "yes"})").Error().empty(), false);
 }

@@ -57,7 +57,7 @@ protected:
     static bool Pump(const std::function<bool()>& done) { return Engine::PumpUntil(done, kSocketDeadline); }
     static bool InstallerStarted() { return !AndroidBridge::startedActivities().empty(); }
     static std::string SavedPackage() {
-        return engine::File::ReadAllText(DialogAutoUpdateController::SavePath()).value_or("<none>");
+        return engine::File::ReadAllText(DialogAutoUpdateController::SavePath()).ValueOr("<none>");
     }
 
     engine::TempDataFolder folder;

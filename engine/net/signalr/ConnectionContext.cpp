@@ -19,13 +19,11 @@ void AddParameter(std::string& url, std::string_view name, std::string_view valu
 
 }  // namespace
 
-bool ConnectionContext::SetEndpoint(const std::string& uri, std::string* error) {
-    auto parts = UrlParts::Parse(uri, error);
-    if (!parts) return false;
-    if (parts->scheme != "http" && parts->scheme != "https") {
-        if (error) *error = "The hub address must be http or https.";
-        return false;
-    }
+Result<void> ConnectionContext::SetEndpoint(const std::string& uri) {
+    auto parts = UrlParts::Parse(uri);
+    if (!parts) return Failure(parts.Error());
+    if (parts->scheme != "http" && parts->scheme != "https")
+        return Failure("The hub address must be http or https.");
     secure = parts->secure;
     authority = parts->HostHeader();
     std::string target = parts->target;
@@ -39,7 +37,7 @@ bool ConnectionContext::SetEndpoint(const std::string& uri, std::string* error) 
         path.push_back(c);
     }
     while (!path.empty() && path.back() == '/') path.pop_back();
-    return true;
+    return {};
 }
 
 std::string ConnectionContext::NegotiateUrl() const {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Result.h"
 #include "engine/net/signalr/ConnectionStates.h"
 #include "engine/net/signalr/HttpExchange.h"
 #include "engine/net/signalr/NegotiationData.h"
@@ -11,8 +12,8 @@
 namespace engine {
 
 struct ConnectionContext {
-    // Reads the caller's endpoint; false, with the reason in *error, when it is no http(s) address.
-    bool SetEndpoint(const std::string& uri, std::string* error);
+    // Reads the caller's endpoint; fails with the reason when it is no http(s) address.
+    Result<void> SetEndpoint(const std::string& uri);
 
     std::string NegotiateUrl() const;
     // An http(s) request to `action` ("connect", "start", "send", ...) over `transport`; with

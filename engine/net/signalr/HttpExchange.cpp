@@ -111,7 +111,7 @@ private:
         if (m_finished) return;
         if (ec) return Fail("HTTP connect", ec);
         if constexpr (std::is_same_v<Stream, TlsStream>) {
-            if (auto error = PrepareTls(m_stream, m_url.host); !error.empty()) return Finish(error);
+            if (auto tls = PrepareTls(m_stream, m_url.host); !tls) return Finish(tls.Error());
             m_stream.async_handshake(asio::ssl::stream_base::client,
                                      [self = this->shared_from_this()](error_code ec) {
                                          if (self->m_finished) return;
@@ -244,14 +244,10 @@ HttpExchange::~HttpExchange() {
 void HttpExchange::Start(Request request) {
     Cancel();
     m_running = true;
-    std::string error;
-    auto url = UrlParts::Parse(request.url, &error);
-    if (url && url->scheme != "http" && url->scheme != "https") {
-        url.reset();
-        error = "Not an HTTP address.";
-    }
+    auto url = UrlParts::Parse(request.url);
+    if (url && url->scheme != "http" && url->scheme != "https") url = Failure("Not an HTTP address.");
     if (!url) {
-        m_session = std::make_shared<RefusedExchange>(this, std::move(error));
+        m_session = std::make_shared<RefusedExchange>(this, url.Error());
     } else if (url->secure) {
         m_session = std::make_shared<ExchangeSession<TlsStream>>(this);
     } else {

@@ -61,7 +61,7 @@ bool IsOne(const json::object& object, std::string_view key) {
     return value && value->is_number() && value->to_number<double>() == 1;
 }
 
-HubError Failure(std::string message) {
+HubError HubFailure(std::string message) {
     HubError error;
     error.Message = std::move(message);
     return error;
@@ -114,8 +114,8 @@ struct HubConnection::Impl final : TransportListener, std::enable_shared_from_th
     void Open() {
         if (state != ConnectionStates::Initial && state != ConnectionStates::Closed) return;
         ChangeState(ConnectionStates::Negotiating);
-        std::string error;
-        if (!context.SetEndpoint(owner->m_uri, &error)) return Fail(error, false);
+        if (auto endpoint = context.SetEndpoint(owner->m_uri); !endpoint)
+            return Fail(endpoint.Error(), false);
         phase = Phase::Negotiating;
         HttpExchange::Request request;
         request.url = context.NegotiateUrl();
@@ -138,7 +138,7 @@ struct HubConnection::Impl final : TransportListener, std::enable_shared_from_th
     bool Invoke(Hub& hub, std::string method, std::vector<HubValue> arguments, Hub::ResultCallback onResult,
                 Hub::ErrorCallback onError, Hub::ProgressCallback onProgress) {
         auto refuse = [&](std::string message) {
-            if (onError) Post([onError, message] { onError(Failure(message)); });
+            if (onError) Post([onError, message] { onError(HubFailure(message)); });
             return false;
         };
         if (state != ConnectionStates::Connected || !transport) {
@@ -241,9 +241,8 @@ struct HubConnection::Impl final : TransportListener, std::enable_shared_from_th
                 result.error.empty() ? "HTTP " + std::to_string(result.status) : result.error;
             return Fail("Error during negotiation request: " + detail, false);
         }
-        std::string error;
-        auto data = NegotiationData::Parse(result.body, &error);
-        if (!data) return Fail(error, false);
+        auto data = NegotiationData::Parse(result.body);
+        if (!data) return Fail(data.Error(), false);
         context.negotiation = *data;
         context.token = data->ConnectionToken;
         candidates.clear();
@@ -370,7 +369,7 @@ struct HubConnection::Impl final : TransportListener, std::enable_shared_from_th
         auto found = pending.find(callId);
         if (found == pending.end()) return;
         if (auto onError = std::move(found->second.onError)) {
-            Post([onError, error] { onError(Failure(error)); });
+            Post([onError, error] { onError(HubFailure(error)); });
         }
         pending.erase(found);
     }
@@ -529,7 +528,7 @@ struct HubConnection::Impl final : TransportListener, std::enable_shared_from_th
         pending.clear();
         for (auto& [id, call] : calls) {
             if (call.onError) {
-                Post([onError = std::move(call.onError), message] { onError(Failure(message)); });
+                Post([onError = std::move(call.onError), message] { onError(HubFailure(message)); });
             }
         }
     }

@@ -11,11 +11,6 @@ namespace engine {
 
 namespace {
 
-std::optional<NegotiationData> Fail(std::string* error, std::string reason) {
-    if (error) *error = std::move(reason);
-    return std::nullopt;
-}
-
 // Seconds as the server wrote them (integer or not); nullopt for anything else or a negative.
 std::optional<double> Seconds(const boost::json::value* value) {
     if (!value || !value->is_number()) return std::nullopt;
@@ -49,31 +44,30 @@ bool NegotiationData::IsSupportedProtocol(std::string_view version) {
     return given >= std::pair{1, 4} && given <= std::pair{2, 1};
 }
 
-std::optional<NegotiationData> NegotiationData::Parse(std::string_view json, std::string* error) {
+Result<NegotiationData> NegotiationData::Parse(std::string_view json) {
     boost::system::error_code ec;
     boost::json::value parsed = boost::json::parse(json, ec);
-    if (ec || !parsed.is_object()) return Fail(error, "The negotiate reply is not a JSON object.");
+    if (ec || !parsed.is_object()) return Failure("The negotiate reply is not a JSON object.");
     const boost::json::object& reply = parsed.get_object();
 
     if (reply.contains("availableTransports") || reply.contains("negotiateVersion")) {
-        return Fail(
-            error,
+        return Failure(
             "Detected a connection attempt to an ASP.NET Core SignalR Server. This client only supports "
             "connecting to an ASP.NET SignalR Server.");
     }
-    if (std::string failure = Text(reply, "Error"); !failure.empty()) return Fail(error, failure);
+    if (std::string failure = Text(reply, "Error"); !failure.empty()) return Failure(failure);
 
     NegotiationData data;
     data.Url = Text(reply, "Url");
     data.ConnectionToken = Text(reply, "ConnectionToken");
     data.ConnectionId = Text(reply, "ConnectionId");
     data.ProtocolVersion = Text(reply, "ProtocolVersion");
-    if (data.ConnectionToken.empty()) return Fail(error, "The negotiate reply has no connection token.");
+    if (data.ConnectionToken.empty()) return Failure("The negotiate reply has no connection token.");
     if (!IsSupportedProtocol(data.ProtocolVersion)) {
-        return Fail(
-            error, std::string("You are using a version of the client that isn't compatible with the server. "
-                               "Client version ") +
-                       kClientProtocol + ", server version " + data.ProtocolVersion + ".");
+        return Failure(
+            std::string("You are using a version of the client that isn't compatible with the server. "
+                        "Client version ") +
+            kClientProtocol + ", server version " + data.ProtocolVersion + ".");
     }
 
     // A zero keep-alive would mean "silent at once"; like null, it means none is sent.

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Result.h"
+
 namespace engine {
 
 struct NegotiationData {
@@ -23,9 +25,8 @@ struct NegotiationData {
     // 1.4 (the first with the start request) to 2.1, written "Major.Minor".
     static bool IsSupportedProtocol(std::string_view version);
 
-    // Accepts only a classic server's reply that this client can speak to; otherwise nullopt and
-    // the reason in *error.
-    static std::optional<NegotiationData> Parse(std::string_view json, std::string* error);
+    // Accepts only a classic server's reply that this client can speak to; otherwise the reason.
+    static Result<NegotiationData> Parse(std::string_view json);
 };
 
 }  // namespace engine

@@ -37,10 +37,11 @@ boost::asio::ssl::context& IoContext::Tls() {
     return m_impl->tls;
 }
 
-std::string IoContext::AddCertificateAuthority(std::string_view pem) {
+Result<void> IoContext::AddCertificateAuthority(std::string_view pem) {
     boost::system::error_code ec;
     m_impl->tls.add_certificate_authority(boost::asio::buffer(pem.data(), pem.size()), ec);
-    return ec ? "Certificate authority not added: " + ec.message() : std::string();
+    if (ec) return Failure("Certificate authority not added: " + ec.message());
+    return {};
 }
 
 void IoContext::Poll() {

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Result.h"
+
 namespace boost::asio {
 class io_context;
 namespace ssl {
@@ -29,8 +31,7 @@ public:
     boost::asio::ssl::context& Tls();
 
     // Trusts one more certificate authority (PEM text), for private deployments and tests.
-    // Returns an error text, empty on success.
-    std::string AddCertificateAuthority(std::string_view pem);
+    Result<void> AddCertificateAuthority(std::string_view pem);
 
     // Runs every handler that is ready, without blocking. The frame loop calls it; tests that
     // pump by hand may too.

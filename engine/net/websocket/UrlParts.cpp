@@ -7,16 +7,9 @@
 
 namespace engine {
 
-namespace {
-std::optional<UrlParts> Fail(std::string* error, std::string reason) {
-    if (error) *error = std::move(reason);
-    return std::nullopt;
-}
-}  // namespace
-
-std::optional<UrlParts> UrlParts::Parse(std::string_view url, std::string* error) {
+Result<UrlParts> UrlParts::Parse(std::string_view url) {
     auto parsed = boost::urls::parse_uri(url);
-    if (!parsed) return Fail(error, "Malformed address.");
+    if (!parsed) return Failure("Malformed address.");
     const boost::urls::url_view& view = *parsed;
 
     UrlParts parts;
@@ -29,7 +22,7 @@ std::optional<UrlParts> UrlParts::Parse(std::string_view url, std::string* error
         defaultPort = "443";
         parts.secure = true;
     } else {
-        return Fail(error, "Unsupported scheme in address.");
+        return Failure("Unsupported scheme in address.");
     }
 
     if (view.host_type() == boost::urls::host_type::ipv6) {
@@ -37,7 +30,7 @@ std::optional<UrlParts> UrlParts::Parse(std::string_view url, std::string* error
     } else {
         parts.host = view.host();
     }
-    if (parts.host.empty()) return Fail(error, "No host in address.");
+    if (parts.host.empty()) return Failure("No host in address.");
     parts.port = view.has_port() && !view.port().empty() ? std::string(view.port()) : defaultPort;
 
     parts.target = view.encoded_path();

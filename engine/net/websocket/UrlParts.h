@@ -1,7 +1,8 @@
 #pragma once
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "engine/core/Result.h"
 
 namespace engine {
 
@@ -13,9 +14,9 @@ struct UrlParts {
     std::string target;  // path and query, at least "/"
     bool secure = false;
 
-    // Fails, with a reason in *error, for other schemes, a missing host or a malformed address.
-    // The reason never repeats the address: it may carry a token.
-    static std::optional<UrlParts> Parse(std::string_view url, std::string* error = nullptr);
+    // Fails for other schemes, a missing host or a malformed address. The reason never repeats
+    // the address: it may carry a token.
+    static Result<UrlParts> Parse(std::string_view url);
 
     // The Host header: the host, with the port when it is not the scheme's default.
     std::string HostHeader() const;

@@ -138,7 +138,7 @@ private:
         if (Abandoned()) return;
         if (ec) return Fail("WebSocket connect", ec);
         if constexpr (std::is_same_v<NextLayer, TlsStream>) {
-            if (auto error = PrepareTls(m_ws.next_layer(), m_url.host); !error.empty()) return Finish(error);
+            if (auto tls = PrepareTls(m_ws.next_layer(), m_url.host); !tls) return Finish(tls.Error());
             m_ws.next_layer().async_handshake(asio::ssl::stream_base::client,
                                               [self = this->shared_from_this()](error_code ec) {
                                                   if (self->Abandoned()) return;
@@ -293,14 +293,10 @@ bool WebSocket::Open(const std::string& url, const Headers& headers) {
     if (m_session) m_session->Detach();
     m_state = WebSocketState::Connecting;
     m_handshakeStatus = 0;
-    std::string error;
-    auto parts = UrlParts::Parse(url, &error);
-    if (parts && parts->scheme != "ws" && parts->scheme != "wss") {
-        parts.reset();
-        error = "Not a WebSocket address.";
-    }
+    auto parts = UrlParts::Parse(url);
+    if (parts && parts->scheme != "ws" && parts->scheme != "wss") parts = Failure("Not a WebSocket address.");
     if (!parts) {
-        m_session = std::make_shared<RefusedSession>(this, std::move(error));
+        m_session = std::make_shared<RefusedSession>(this, parts.Error());
         m_session->Start({}, {}, 0, 0);
         return true;
     }

@@ -62,7 +62,7 @@ TEST_F(ApplicationTest, OnlyAddressesWithASchemeReachTheDesktopOpener) {
     std::set<std::string> lines;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (lines.size() < 2 && std::chrono::steady_clock::now() < deadline) {
-        std::istringstream in(File::ReadAllText(log).value_or(""));
+        std::istringstream in(File::ReadAllText(log).ValueOr(""));
         lines.clear();
         for (std::string line; std::getline(in, line);) lines.insert(line);
         if (lines.size() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(10));

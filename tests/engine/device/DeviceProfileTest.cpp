@@ -35,7 +35,6 @@ TEST_F(DeviceProfileTest, TheDefaultIsASideloadedAndroidPhoneOnline) {
 }
 
 TEST_F(DeviceProfileTest, AJsonProfileOverridesTheMembersItNames) {
-    std::string error;
     auto p = DeviceProfile::FromJson(R"({
         "platform": "IPhonePlayer", "screenWidth": 720, "screenHeight": 1280,
         "installerName": "com.android.vending", "apiLevel": 23, "version": "1.2",
@@ -44,9 +43,8 @@ TEST_F(DeviceProfileTest, AJsonProfileOverridesTheMembersItNames) {
         "location": {"latitude": 19.07, "longitude": 72.87, "timestamp": 1700000000},
         "hostAddresses": ["10.0.0.5", "fe80::1"], "somethingElse": [1, 2],
         "culture": {"name": "de-DE", "decimalSeparator": ",", "groupSeparator": ".", "dateSeparator": "."}
-    })",
-                                     &error);
-    ASSERT_TRUE(p) << error;
+    })");
+    ASSERT_TRUE(p) << p.Error();
     DeviceProfile::Current() = *p;
     EXPECT_EQ(Application::platform(), RuntimePlatform::IPhonePlayer);
     EXPECT_EQ(Screen::width(), 720);
@@ -92,9 +90,9 @@ TEST_F(DeviceProfileTest, AProfileThatDoesNotFitIsRefusedWithTheReason) {
         {R"({"culture": {"decimalSeparator": ".", "groupSeparator": "."}})", "culture"},
     };
     for (const auto& c : cases) {
-        std::string error;
-        EXPECT_FALSE(DeviceProfile::FromJson(c.json, &error)) << c.json;
-        EXPECT_NE(error.find(c.reason), std::string::npos) << c.json << " gave " << error;
+        auto p = DeviceProfile::FromJson(c.json);
+        EXPECT_FALSE(p) << c.json;
+        EXPECT_NE(p.Error().find(c.reason), std::string::npos) << c.json << " gave " << p.Error();
     }
 }
 
@@ -104,9 +102,9 @@ TEST_F(DeviceProfileTest, AProfileLoadsFromAFile) {
     auto p = DeviceProfile::FromFile(path);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->deviceName, "Test Phone");
-    std::string error;
-    EXPECT_FALSE(DeviceProfile::FromFile(m_folder.root() + "/absent.json", &error));
-    EXPECT_FALSE(error.empty());
+    auto absent = DeviceProfile::FromFile(m_folder.root() + "/absent.json");
+    EXPECT_FALSE(absent);
+    EXPECT_FALSE(absent.Error().empty());
 }
 
 TEST_F(DeviceProfileTest, FactsFollowLiveChangesToTheProfile) {

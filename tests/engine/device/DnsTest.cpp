@@ -14,24 +14,24 @@ bool Has(const std::vector<IPAddress>& list, std::string_view address) {
 }
 
 TEST(DnsTest, TheResolverAnswersForLocalhostAndFailsForAnInvalidName) {
-    auto local = Dns::GetHostAddresses("localhost");
+    auto local = Dns::GetHostAddresses("localhost").ValueOr({});
     EXPECT_TRUE(Has(local, "127.0.0.1") || Has(local, "::1"));
     for (const auto& a : local)
         EXPECT_EQ(a.family == AddressFamily::InterNetworkV6, a.address.find(':') != std::string::npos);
 
-    std::string error;
-    EXPECT_TRUE(Dns::GetHostAddresses("no-such-host.invalid", &error).empty());
-    EXPECT_FALSE(error.empty());
+    auto invalid = Dns::GetHostAddresses("no-such-host.invalid");
+    EXPECT_TRUE(invalid.ValueOr({}).empty());
+    EXPECT_FALSE(invalid.Error().empty());
     EXPECT_FALSE(Dns::GetHostName().empty());
 }
 
 TEST(DnsTest, TheProfileStandsInForTheOwnHostNameOnly) {
     DeviceProfile::Current().hostAddresses =
         std::vector<std::string>{"fe80::2", "192.168.1.7", "192.168.1.7"};
-    auto own = Dns::GetHostAddresses(Dns::GetHostName());
-    auto local = Dns::GetHostAddresses("localhost");
+    auto own = Dns::GetHostAddresses(Dns::GetHostName()).ValueOr({});
+    auto local = Dns::GetHostAddresses("localhost").ValueOr({});
     DeviceProfile::Current().hostAddresses = std::vector<std::string>{};
-    auto none = Dns::GetHostAddresses(Dns::GetHostName());
+    auto none = Dns::GetHostAddresses(Dns::GetHostName()).ValueOr({});
     DeviceProfile::Reset();
 
     ASSERT_EQ(own.size(), 2u);

@@ -28,12 +28,12 @@ TEST(FileTest, WholeFilesAreWrittenReplacedReadAndDeleted) {
 
 TEST(FileTest, FailuresAreReportedWithTheirReason) {
     TempDataFolder folder;
-    std::string error;
-    EXPECT_FALSE(File::ReadAllBytes(folder.root() + "/absent", &error));
-    EXPECT_NE(error.find("absent"), std::string::npos);
-    EXPECT_FALSE(File::WriteAllText(folder.root() + "/no/such/folder/file", "x", &error));
+    auto absent = File::ReadAllBytes(folder.root() + "/absent");
+    EXPECT_FALSE(absent);
+    EXPECT_NE(absent.Error().find("absent"), std::string::npos);
+    EXPECT_FALSE(File::WriteAllText(folder.root() + "/no/such/folder/file", "x"));
     ASSERT_TRUE(File::WriteAllText(folder.root() + "/plain", "x"));
-    EXPECT_FALSE(Directory::CreateDirectory(folder.root() + "/plain/sub", &error));
+    EXPECT_FALSE(Directory::CreateDirectory(folder.root() + "/plain/sub"));
 }
 
 TEST(FileTest, PrivateFilesAndFoldersAreForTheUserOnly) {

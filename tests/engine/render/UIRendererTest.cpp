@@ -488,8 +488,8 @@ TEST_F(UIRendererTest, SaveScreenshotWritesThePngOfTheFrame) {
         (std::filesystem::temp_directory_path() /
          ("render-shot-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".png"))
             .string();
-    std::string error;
-    ASSERT_TRUE(renderer->SaveScreenshot(path, &error)) << error;  // draws the first frame itself
+    auto saved = renderer->SaveScreenshot(path);
+    ASSERT_TRUE(saved) << saved.Error();  // draws the first frame itself
     auto bytes = File::ReadAllBytes(path);
     std::filesystem::remove(path);
     ASSERT_TRUE(bytes);
@@ -498,8 +498,9 @@ TEST_F(UIRendererTest, SaveScreenshotWritesThePngOfTheFrame) {
     EXPECT_EQ(loaded.width(), 540);
     EXPECT_EQ(loaded.height(), 1170);
     EXPECT_TRUE(Near(Color32(loaded.GetPixel(50, 1070)), kBadge));
-    EXPECT_FALSE(renderer->SaveScreenshot("/nonexistent-folder/shot.png", &error));
-    EXPECT_FALSE(error.empty());
+    auto refused = renderer->SaveScreenshot("/nonexistent-folder/shot.png");
+    EXPECT_FALSE(refused);
+    EXPECT_FALSE(refused.Error().empty());
 }
 
 }  // namespace

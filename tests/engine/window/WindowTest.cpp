@@ -34,19 +34,19 @@ protected:
 };
 
 TEST_F(WindowTest, NoWindowOpensWithoutADisplay) {
-    std::string error;
-    EXPECT_EQ(Window::TryOpen("Brivane Results", &error), nullptr);
-    EXPECT_FALSE(error.empty());
+    auto none = Window::TryOpen("Brivane Results");
+    EXPECT_FALSE(none);
+    EXPECT_FALSE(none.Error().empty());
     // A display that cannot be reached leaves SDL only its windowless fallback: still none.
     setenv("DISPLAY", ":987", 1);
-    EXPECT_EQ(Window::TryOpen("Brivane Results", &error), nullptr);
+    EXPECT_FALSE(Window::TryOpen("Brivane Results"));
 }
 
 TEST_F(WindowTest, AWindowlessDriverAskedForByNameOpensAPortraitWindowThatShowsFrames) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    std::string error;
-    auto window = Window::TryOpen("Brivane Results", &error);
-    ASSERT_NE(window, nullptr) << error;
+    auto opened = Window::TryOpen("Brivane Results");
+    ASSERT_TRUE(opened) << opened.Error();
+    auto& window = *opened;
     Vector2 size = window->size();
     EXPECT_GT(size.y, size.x);
     EXPECT_NEAR(size.x / size.y, 1080.0f / 2340, 0.01f);
@@ -59,8 +59,9 @@ TEST_F(WindowTest, AWindowlessDriverAskedForByNameOpensAPortraitWindowThatShowsF
 
 TEST_F(WindowTest, ItsEventsReachTheUiAndTheApplication) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    auto window = Window::TryOpen("Brivane Results");
-    ASSERT_NE(window, nullptr);
+    auto opened = Window::TryOpen("Brivane Results");
+    ASSERT_TRUE(opened);
+    auto& window = *opened;
     Engine::Reset();
     Application::ClearRecords();
     UIRenderer renderer;  // the canvas covers the phone's screen

@@ -27,14 +27,14 @@ TEST(ConnectionContextTest, BuildsRequestsUnderTheEndpointWithRepeatedSlashesFol
         SCOPED_TRACE(c.uri);
         ConnectionContext context;
         context.connectionData = "[]";
-        ASSERT_TRUE(context.SetEndpoint(c.uri, nullptr));
+        ASSERT_TRUE(context.SetEndpoint(c.uri));
         EXPECT_EQ(context.NegotiateUrl(), c.negotiate);
     }
 }
 
 TEST(ConnectionContextTest, EncodesTheTokenAndTheCursorOfEveryRequest) {
     ConnectionContext context;
-    ASSERT_TRUE(context.SetEndpoint("https://host//signalr", nullptr));
+    ASSERT_TRUE(context.SetEndpoint("https://host//signalr"));
     context.connectionData = "[{\"name\":\"Event\"}]";
     context.token = "a+b/c==";
     context.messageId = "d-1,0|B";
@@ -65,9 +65,9 @@ TEST(ConnectionContextTest, RefusesEndpointsThatAreNoHttpAddress) {
     for (const char* uri : {"ws://host/signalr", "host:5080//signalr", "http://", ""}) {
         SCOPED_TRACE(uri);
         ConnectionContext context;
-        std::string error;
-        EXPECT_FALSE(context.SetEndpoint(uri, &error));
-        EXPECT_FALSE(error.empty());
+        auto endpoint = context.SetEndpoint(uri);
+        EXPECT_FALSE(endpoint);
+        EXPECT_FALSE(endpoint.Error().empty());
     }
 }
 

@@ -19,9 +19,8 @@ std::string Replace(std::string text, const std::string& from, const std::string
 }
 
 TEST(NegotiationDataTest, ReadsAClassicReply) {
-    std::string error;
-    auto data = NegotiationData::Parse(kReply, &error);
-    ASSERT_TRUE(data) << error;
+    auto data = NegotiationData::Parse(kReply);
+    ASSERT_TRUE(data) << data.Error();
     EXPECT_EQ(data->Url, "/signalr");
     EXPECT_EQ(data->ConnectionToken, "AQ+/==");
     EXPECT_EQ(data->ConnectionId, "1b7f");
@@ -36,7 +35,7 @@ TEST(NegotiationDataTest, ReadsAClassicReply) {
 TEST(NegotiationDataTest, KeepAliveNullOrZeroMeansNoKeepAliveWatch) {
     for (const char* value : {"null", "0", "\"x\"", "-3"}) {
         SCOPED_TRACE(value);
-        auto data = NegotiationData::Parse(Replace(kReply, "20.0", value), nullptr);
+        auto data = NegotiationData::Parse(Replace(kReply, "20.0", value));
         ASSERT_TRUE(data);
         EXPECT_FALSE(data->KeepAliveTimeout);
     }
@@ -53,12 +52,10 @@ TEST(NegotiationDataTest, AcceptsOnlyTheProtocolVersionsItSpeaks) {
                           {"0.104", false}, {"2147483647.1", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.version);
-        std::string error;
-        auto data =
-            NegotiationData::Parse(Replace(kReply, "\"2.0\"", std::string("\"") + c.version + "\""), &error);
-        EXPECT_EQ(data.has_value(), c.accepted);
+        auto data = NegotiationData::Parse(Replace(kReply, "\"2.0\"", std::string("\"") + c.version + "\""));
+        EXPECT_EQ(data.Ok(), c.accepted);
         if (!c.accepted) {
-            EXPECT_NE(error.find("isn't compatible"), std::string::npos) << error;
+            EXPECT_NE(data.Error().find("isn't compatible"), std::string::npos) << data.Error();
         }
     }
 }
@@ -78,9 +75,9 @@ TEST(NegotiationDataTest, RefusesWhatIsNoUsableClassicReply) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string error;
-        EXPECT_FALSE(NegotiationData::Parse(c.json, &error));
-        EXPECT_NE(error.find(c.errorFragment), std::string::npos) << error;
+        auto data = NegotiationData::Parse(c.json);
+        EXPECT_FALSE(data);
+        EXPECT_NE(data.Error().find(c.errorFragment), std::string::npos) << data.Error();
     }
 }
 

@@ -190,8 +190,8 @@ TEST_F(WebSocketTest, SecureSocketsVerifyTheServer) {
     static const TestCertificate trusted = TestCertificate::Make("IP:127.0.0.1");
     static const TestCertificate unknown = TestCertificate::Make("IP:127.0.0.1");
     static const TestCertificate otherName = TestCertificate::Make("DNS:elsewhere.invalid");
-    ASSERT_EQ(engine::IoContext::Get().AddCertificateAuthority(trusted.certificatePem), "");
-    ASSERT_EQ(engine::IoContext::Get().AddCertificateAuthority(otherName.certificatePem), "");
+    ASSERT_EQ(engine::IoContext::Get().AddCertificateAuthority(trusted.certificatePem).Error(), "");
+    ASSERT_EQ(engine::IoContext::Get().AddCertificateAuthority(otherName.certificatePem).Error(), "");
     struct Case {
         const char* name;
         const TestCertificate* certificate;
