@@ -1,6 +1,7 @@
 #include "net/wire/Base64.h"
 
-#include <openssl/evp.h>
+#include <array>
+#include <string_view>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -12,10 +13,6 @@ namespace wire::detail {
 namespace {
 
 #ifdef WIRE_BASE64_AVX2
-
-bool IsAlphabet(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
-}
 
 // Decodes 32-character blocks while each is all alphabet and at least 48 characters remain,
 // so that the 32 bytes each block stores (24 of them decoded) stay inside the output. Returns
@@ -64,22 +61,79 @@ bool HasAvx2() {
 
 #endif
 
+// What each character is worth: its 6-bit value, or one of the marks below.
+constexpr uint8_t kSpace = 0x40;
+constexpr uint8_t kPadding = 0x41;
+constexpr uint8_t kInvalid = 0xFF;
+
+constexpr std::array<uint8_t, 256> kValues = [] {
+    std::array<uint8_t, 256> values{};
+    values.fill(kInvalid);
+    constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (size_t i = 0; i < kAlphabet.size(); ++i)
+        values[static_cast<uint8_t>(kAlphabet[i])] = static_cast<uint8_t>(i);
+    for (char c : {' ', '\t', '\r', '\n'}) values[static_cast<uint8_t>(c)] = kSpace;
+    values['='] = kPadding;
+    return values;
+}();
+
+// After the first "=" of a group with `have` characters: the group needs as many "=" as it
+// lacks characters, and nothing but white space may follow.
+bool PaddingEnds(const char* p, const char* end, int have) {
+    int missing = 4 - have - 1;  // the "=" just read counts
+    for (; p != end; ++p) {
+        const uint8_t value = kValues[static_cast<uint8_t>(*p)];
+        if (value == kSpace) continue;
+        if (value != kPadding || missing == 0) return false;
+        --missing;
+    }
+    return missing == 0;
+}
+
 }  // namespace
 
 int DecodeBase64(std::string_view text, uint8_t* out) {
-    size_t done = 0;
+    // OpenSSL has no decoder this strict: EVP_DecodeBlock reads an inner "=" as zero bits and
+    // EVP_DecodeUpdate stops quietly at a "-", so a damaged text would decode into garbage.
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    uint8_t* o = out;
+    uint32_t group = 0;
+    int have = 0;
+    for (;;) {
 #ifdef WIRE_BASE64_AVX2
-    if (HasAvx2()) done = DecodeBlocksAvx2(text.data(), text.size(), out);
-    // OpenSSL skips white space (and some other characters) at the start of what it is given,
-    // which it would not do in the middle of the whole text: the rest must start where a
-    // character of the alphabet does, as the last block taken did.
-    if (done > 0 && !IsAlphabet(text[done])) done -= 32;
+        // Whole groups only, so the blocks always start at a group boundary.
+        if (have == 0 && HasAvx2()) {
+            const size_t taken = DecodeBlocksAvx2(p, static_cast<size_t>(end - p), o);
+            p += taken;
+            o += taken / 4 * 3;
+        }
 #endif
-    // The rest, padding and any fault included, as OpenSSL decodes it.
-    const int rest =
-        EVP_DecodeBlock(out + done / 4 * 3, reinterpret_cast<const unsigned char*>(text.data() + done),
-                        static_cast<int>(text.size() - done));
-    return rest < 0 ? -1 : static_cast<int>(done / 4 * 3) + rest;
+        if (p == end) break;
+        const uint8_t value = kValues[static_cast<uint8_t>(*p++)];
+        if (value < 64) {
+            group = group << 6 | value;
+            if (++have == 4) {
+                o[0] = static_cast<uint8_t>(group >> 16);
+                o[1] = static_cast<uint8_t>(group >> 8);
+                o[2] = static_cast<uint8_t>(group);
+                o += 3;
+                group = 0;
+                have = 0;
+            }
+        } else if (value == kSpace) {
+            continue;
+        } else if (value == kPadding && have >= 2 && PaddingEnds(p, end, have)) {
+            // The bits past the last whole byte are dropped, as OpenSSL drops them.
+            group <<= 6 * (4 - have);
+            *o++ = static_cast<uint8_t>(group >> 16);
+            if (have == 3) *o++ = static_cast<uint8_t>(group >> 8);
+            return static_cast<int>(o - out);
+        } else {
+            return -1;
+        }
+    }
+    return have == 0 ? static_cast<int>(o - out) : -1;
 }
 
 }  // namespace wire::detail

@@ -126,19 +126,6 @@ bool EncryptBytes(std::string_view plainText, std::string_view key, std::vector<
     return true;
 }
 
-size_t TrailingBase64Padding(std::string_view text) {
-    size_t padding = 0;
-    while (!text.empty() && padding < 3 && text.back() == '=') {
-        ++padding;
-        text.remove_suffix(1);
-    }
-    return padding;
-}
-
-bool IsSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 // Length of the well-formed UTF-8 sequence at i, or 0 with bad = the length of its maximal
 // ill-formed prefix (the unit that one U+FFFD replaces).
 size_t SequenceAt(std::string_view s, size_t i, size_t& bad) {
@@ -209,10 +196,7 @@ wire::Result<std::string> Encrypt::ToEncrypt(std::string_view plainText, std::st
 
 wire::Result<std::string> Encrypt::ToDecrypt(std::string_view cipherText, std::string_view key) {
     using R = wire::Result<std::string>;
-    while (!cipherText.empty() && IsSpace(cipherText.front())) cipherText.remove_prefix(1);
-    while (!cipherText.empty() && IsSpace(cipherText.back())) cipherText.remove_suffix(1);
     if (cipherText.size() > kLongestText) return R::Fail("cipher text too long");
-    if (cipherText.empty() || cipherText.size() % 4 != 0) return R::Fail("cipher text is not Base64");
 
     // Decoded straight into the text that is returned and deciphered where it lies (CBC allows
     // the same buffer in and out): one pass over one buffer fewer. The spare room past the text
@@ -223,9 +207,8 @@ wire::Result<std::string> Encrypt::ToDecrypt(std::string_view cipherText, std::s
     plain.resize(decodedMax);
     auto* bytes = reinterpret_cast<unsigned char*>(plain.data());
     const int decoded = wire::detail::DecodeBase64(cipherText, bytes);
-    const size_t padding = TrailingBase64Padding(cipherText);
-    if (decoded < 0 || padding > 2) return R::Fail("cipher text is not Base64");
-    const size_t length = static_cast<size_t>(decoded) - padding;
+    if (decoded < 0) return R::Fail("cipher text is not Base64");
+    const size_t length = static_cast<size_t>(decoded);
     if (length == 0 || length % 16 != 0) return R::Fail("cipher text has the wrong length for AES");
 
     std::string error;

@@ -14,6 +14,8 @@ class Encrypt {
 public:
     static wire::Result<std::string> ToEncrypt(std::string_view plainText, std::string_view key);
     static wire::Result<std::vector<uint8_t>> ToByte(std::string_view plainText, std::string_view key);
-    // The text is returned with spare capacity, so that wire::Deserialize reads it in place.
+    // The cipher text must be strict Base64 (white space anywhere is skipped, "=" only as the
+    // final padding). The text is returned with spare capacity, so that wire::Deserialize reads
+    // it in place.
     static wire::Result<std::string> ToDecrypt(std::string_view cipherText, std::string_view key);
 };

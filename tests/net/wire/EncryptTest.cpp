@@ -101,15 +101,30 @@ TEST(EncryptTest, KeysOfAnyOtherLengthFail) {
 
 TEST(EncryptTest, DecryptingDamagedTextFailsWithoutAPartialText) {
     const std::string good = *Encrypt::ToEncrypt(kText, kKey128);
+    // A group of four in the middle replaced: AES-CBC would still find its padding at the end.
+    auto inner = [&](const char* group) { return good.substr(0, 20) + group + good.substr(24); };
     for (const std::string& bad :
          {std::string(), std::string("not base64 at all!"), good.substr(0, good.size() - 4),
-          good.substr(0, 22) + "==", std::string("AAAA"), good + "AAAA"}) {
+          good.substr(0, 22) + "==", std::string("AAAA"), good + "AAAA", inner("=AAA"), inner("A=AA"),
+          inner("AA=A"), inner("AA=="), good.substr(0, 20) + good.substr(24, good.size() - 25) + " ",
+          good + "=", good.substr(0, 20) + "-" + good.substr(21)}) {
         const wire::Result<std::string> plain = Encrypt::ToDecrypt(bad, kKey128);
-        EXPECT_FALSE(plain) << bad;
+        EXPECT_FALSE(plain) << bad << " gave " << (plain ? *plain : std::string());
         EXPECT_FALSE(plain.Error().empty());
     }
     const wire::Result<std::string> wrongKey = Encrypt::ToDecrypt(good, "fedcba9876543210");
     EXPECT_TRUE(!wrongKey || *wrongKey != kText);
+}
+
+TEST(EncryptTest, WhiteSpaceAnywhereInTheCipherTextIsIgnored) {
+    const std::string good = *Encrypt::ToEncrypt(kText, kKey256);
+    std::string lines;  // broken into lines, with blanks and tabs between and around them
+    for (size_t i = 0; i < good.size(); i += 10) lines += good.substr(i, 10) + (i % 20 ? "\r\n" : " \t");
+    for (const std::string& text : {"\n" + good + "\n", lines, good.substr(0, 33) + " " + good.substr(33)}) {
+        const wire::Result<std::string> plain = Encrypt::ToDecrypt(text, kKey256);
+        ASSERT_TRUE(plain) << text << ": " << plain.Error();
+        EXPECT_EQ(*plain, kText);
+    }
 }
 
 TEST(EncryptTest, ALeadingByteOrderMarkIsDroppedOnDecrypt) {
