@@ -159,7 +159,8 @@ void SignalRConnection::Connect(Callback OnConnected, FailureCallback OnFailedTo
     if (!m_signalR) return;
     if (ConnectionState() != ConnectionStates::Connected) {
         m_signalR->Open();
-    } else if (Callback connected = m_onConnected) {  // a copy: the callback may replace its slot
+    } else if (Callback connected = std::exchange(m_onConnected, nullptr)) {
+        // Consumed as it runs: left in its slot, a later resume would answer it again.
         connected();
     }
 }
@@ -186,7 +187,8 @@ void SignalRConnection::Disconnect(Callback OnDisconnected) {
     m_onDisconnected = std::move(OnDisconnected);
     if (ConnectionState() != ConnectionStates::Closed) {
         if (m_signalR) m_signalR->Close();
-    } else if (Callback disconnected = m_onDisconnected) {
+    } else if (Callback disconnected = std::exchange(m_onDisconnected, nullptr)) {
+        // Consumed as it runs: left in its slot, a later close would answer it again.
         disconnected();
     }
 }

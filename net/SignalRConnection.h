@@ -32,7 +32,7 @@
 //
 // Threading: everything runs on the frame thread, the hub client's notifications included.
 // Single-slot callbacks: a later Connect, IsAlive or Disconnect replaces a callback that has
-// not fired yet.
+// not fired yet, and a callback leaves its slot as it runs, so each request is answered once.
 //
 //     connection->Connect([] { /* up */ }, [](const std::string& why) { /* no address */ });
 //     manager->StartCoroutine(connection->RaiseAPI("market-list", data, std::nullopt, 0));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -175,6 +176,49 @@ TEST_F(ServerManagerTest, ConnectWhileConnectedAnswersAtOnceWithoutLoaderOrLog) 
     EXPECT_TRUE(log.texts().empty());
 }
 
+// How many times the user was connected on the hub.
+size_t ConnectUserSends(const FakeHubClient& hub) {
+    return std::count_if(hub.sent.begin(), hub.sent.end(),
+                         [](const FakeHubClient::Sent& call) { return call.method == "ConnectUser"; });
+}
+
+TEST_F(ServerManagerTest, AUserConnectedOnceIsNotConnectedAgainByLaterResumesOrCloses) {
+    // After a registration while the hub is already up: connected at once, then two resumes.
+    hub->MoveTo(ConnectionStates::Connected);
+    manager->Connect([&] { manager->ConnectUser("42", nullptr, nullptr); }, nullptr);
+    EXPECT_EQ(ConnectUserSends(*hub), 1u);
+    for (int i = 0; i < 2; ++i) {
+        hub->MoveTo(ConnectionStates::Reconnecting);
+        hub->MoveTo(ConnectionStates::Connected);
+    }
+    EXPECT_EQ(ConnectUserSends(*hub), 1u);
+
+    // Back from the background while closed: disconnect, open, connect the user; then a close
+    // nobody asked for.
+    hub->sent.clear();
+    hub->MoveTo(ConnectionStates::Closed);
+    const int opens = hub->opens;
+    manager->Disconnect(
+        [&] { manager->Connect([&] { manager->ConnectUser("42", nullptr, nullptr); }, nullptr); });
+    EXPECT_EQ(hub->opens, opens + 1);
+    hub->MoveTo(ConnectionStates::Connected);
+    hub->MoveTo(ConnectionStates::Closed);
+    EXPECT_EQ(hub->opens, opens + 1);
+    EXPECT_EQ(ConnectUserSends(*hub), 1u);
+}
+
+TEST_F(ServerManagerTest, DeactivationKeepsTheConnectionsSubscriptions) {
+    manager->gameObject()->SetActive(false);
+    EXPECT_EQ(hub->OnConnected.Count(), 1u);
+    EXPECT_EQ(hub->OnClosed.Count(), 1u);
+    EXPECT_EQ(hub->OnError.Count(), 1u);
+    EXPECT_EQ(hub->OnReconnecting.Count(), 1u);
+    EXPECT_EQ(hub->OnReconnected.Count(), 1u);
+    EXPECT_EQ(hub->OnStateChanged.Count(), 1u);
+    hub->MoveTo(ConnectionStates::Reconnecting);
+    EXPECT_EQ(Loader(), "Connecting");
+}
+
 TEST_F(ServerManagerTest, ConnectWithoutNetworkOffersReconnectInTheTipsDialog) {
     SetOnline(false);
     int connected = 0;
@@ -341,6 +385,21 @@ TEST_F(ServerManagerTest, RoomRepliesMoveTheActiveRoomAndReachTheirCallbacks) {
     EXPECT_EQ(hub->SentPlain(3), R"({"RoomId":null,"LobbyId":null,"Method":"hello","Data":null})");
     hub->PushRecord("OnRoomJoinFailed", RoomInfo{"full", "Brivane", "R3"});
     EXPECT_EQ(seen, (std::vector<std::string>{"joined:R1", "switched:R2", "left:R2", "join-failed:R3"}));
+}
+
+TEST_F(ServerManagerTest, AFailedJoinEmptiesTheActiveRoom) {
+    Received received;
+    received.AttachAll(*manager);
+    JoinRoom("R1");
+    hub->PushRecord("OnRoomJoinFailed", RoomInfo{"full", "Brivane", "R3"});
+    hub->state = ConnectionStates::Connected;
+    manager->RaiseEvent("move", {}, 0, RequestType::EVENT);
+    ASSERT_EQ(hub->sent.size(), 1u);
+    EXPECT_NE(hub->SentPlain().find(R"("RoomId":null,"LobbyId":null)"), std::string::npos)
+        << hub->SentPlain();
+    hub->PushRecord("EventResponse", Envelope(RequestType::EVENT, "for-R1", "R1"));
+    hub->PushRecord("EventResponse", Envelope(RequestType::EVENT, "lobby-wide"));
+    EXPECT_EQ(received.event, std::vector<std::string>{"lobby-wide"});
 }
 
 TEST_F(ServerManagerTest, RejoinWithoutServerAddressFailsWithNoRoom) {

@@ -354,6 +354,67 @@ TEST_F(SignalRConnectionTest, DisconnectAnswersWhenTheConnectionHasClosed) {
     EXPECT_FALSE(link->IsDisconnected());
 }
 
+TEST_F(SignalRConnectionTest, ACallbackAnsweredAtOnceIsNotAnsweredAgainByALaterNotification) {
+    Build();
+    hub->state = ConnectionStates::Closed;
+    int disconnected = 0;
+    link->Disconnect([&] { ++disconnected; });
+    hub->MoveTo(ConnectionStates::Connected);
+    hub->MoveTo(ConnectionStates::Closed);  // a close nobody asked for
+    EXPECT_EQ(disconnected, 1);
+
+    hub->MoveTo(ConnectionStates::Connected);
+    Calls calls;
+    link->Connect(calls.OnConnected(), calls.OnFailed());
+    EXPECT_EQ(calls.connected, 1);
+    hub->MoveTo(ConnectionStates::Reconnecting);
+    hub->MoveTo(ConnectionStates::Connected);  // the connection resumes by itself
+    hub->MoveTo(ConnectionStates::Reconnecting);
+    hub->MoveTo(ConnectionStates::Connected);
+    EXPECT_EQ(calls.connected, 1);
+    EXPECT_EQ(hub->opens, 0);
+}
+
+TEST_F(SignalRConnectionTest, AnIsAliveMadeWhileReconnectingIsAnsweredOnceWhenTheConnectionResumes) {
+    Build();
+    hub->MoveTo(ConnectionStates::Connected);
+    hub->MoveTo(ConnectionStates::Reconnecting);
+    Calls calls;
+    link->IsAlive(calls.OnConnected(), calls.OnFailed());
+    EXPECT_EQ(calls.connected, 0);
+    hub->MoveTo(ConnectionStates::Connected);
+    EXPECT_EQ(calls.connected, 1);
+    hub->MoveTo(ConnectionStates::Reconnecting);
+    hub->MoveTo(ConnectionStates::Connected);
+    EXPECT_EQ(calls.connected, 1);
+}
+
+TEST_F(SignalRConnectionTest, DeactivationDropsTheSixConnectionSubscriptionsAndLeavesTheConnectionOpen) {
+    Build();
+    hub->MoveTo(ConnectionStates::Connected);
+    int stateChanges = 0, reconnected = 0;
+    Subscription states(SignalRConnection::ConnectionStateChanged,
+                        [&](HubClient&, ConnectionStates, ConnectionStates) { ++stateChanges; });
+    Subscription resumed(SignalRConnection::ReconnectedToServer, [&] { ++reconnected; });
+    link->gameObject()->SetActive(false);
+
+    EXPECT_TRUE(hub->OnConnected.empty());
+    EXPECT_TRUE(hub->OnClosed.empty());
+    EXPECT_TRUE(hub->OnError.empty());
+    EXPECT_TRUE(hub->OnReconnecting.empty());
+    EXPECT_TRUE(hub->OnReconnected.empty());
+    EXPECT_TRUE(hub->OnStateChanged.empty());
+    EXPECT_EQ(hub->closes, 0);
+    hub->MoveTo(ConnectionStates::Reconnecting);
+    hub->MoveTo(ConnectionStates::Connected);
+    hub->MoveTo(ConnectionStates::Closed);
+    engine::Engine::Advance(2);
+    EXPECT_EQ(stateChanges, 0);
+    EXPECT_EQ(reconnected, 0);
+    EXPECT_FALSE(link->IsDisconnected());
+    EXPECT_EQ(hub->opens, 0);
+}
+
 // -- timers ----------------------------------------------------------------------------------
 
 TEST_F(SignalRConnectionTest, NetworkLossIsReportedAtHalfASecondThenEveryFive) {
