@@ -95,6 +95,52 @@ private:
     std::shared_ptr<const Key> m_key;
 };
 
+template <class... Args>
+class Event;
+
+// Keeps one delegate on one event while it lives: destroying or resetting it removes exactly
+// that delegate (not another equal one), and does nothing when the event is gone already.
+// Movable; a copy starts empty, as a copied event does, so a component holding one can be
+// copied by Object::Instantiate and the copy subscribes for itself. A raise that began before
+// the removal still calls the delegate: the event raises a snapshot.
+//
+//     m_onList = Board::EventGetMarketList.Subscribe({this, &Board::OnMarketList});  // OnEnable
+//     m_onList.Reset();                                                               // OnDisable
+class Subscription {
+public:
+    Subscription() = default;
+    // Adds `handler` to `event` for the lifetime of this object.
+    template <class... Args, class F>
+    Subscription(Event<Args...>& event, F&& handler);
+    Subscription(const Subscription&) {}
+    Subscription& operator=(const Subscription& other) {
+        if (this != &other) Reset();
+        return *this;
+    }
+    Subscription(Subscription&& other) noexcept : m_remove(std::exchange(other.m_remove, nullptr)) {}
+    Subscription& operator=(Subscription&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            m_remove = std::exchange(other.m_remove, nullptr);
+        }
+        return *this;
+    }
+    ~Subscription() { Reset(); }
+
+    void Reset() {
+        if (auto remove = std::exchange(m_remove, nullptr)) remove();
+    }
+    // Whether it still holds a delegate on an event (which may have died since).
+    explicit operator bool() const { return static_cast<bool>(m_remove); }
+
+private:
+    template <class... Args>
+    friend class Event;
+    explicit Subscription(std::function<void()> remove) : m_remove(std::move(remove)) {}
+
+    std::function<void()> m_remove;
+};
+
 // A multicast event: Add appends (duplicates allowed), Remove takes out the last delegate equal
 // to the given one (nothing when absent), Raise calls a snapshot of the list in order, so
 // handlers may add or remove during a raise without affecting it. Add and Remove are safe
@@ -138,6 +184,17 @@ public:
         m_list.reset();
     }
 
+    // Adds `d` until the returned subscription is destroyed or reset.
+    [[nodiscard]] Subscription Subscribe(DelegateType d) {
+        // The list holds a copy of this wrapper, which only its own copies equal, so the
+        // subscription takes out its own entry even when an equal delegate was added by hand.
+        DelegateType own = [d = std::move(d)](Args... args) { d(std::forward<Args>(args)...); };
+        Add(own);
+        return Subscription([anchor = std::weak_ptr<Anchor>(EnsureAnchor()), own = std::move(own)] {
+            if (auto alive = anchor.lock()) alive->event->Remove(own);
+        });
+    }
+
     Event& operator+=(DelegateType d) {
         Add(std::move(d));
         return *this;
@@ -162,6 +219,16 @@ public:
 
 private:
     using List = std::vector<DelegateType>;
+    // What subscriptions hold, weakly, to find their event: it dies with the event.
+    struct Anchor {
+        Event* event;
+    };
+
+    std::shared_ptr<Anchor> EnsureAnchor() {
+        std::lock_guard lock(m_mutex);
+        if (!m_anchor) m_anchor = std::make_shared<Anchor>(Anchor{this});
+        return m_anchor;
+    }
 
     std::shared_ptr<const List> Snapshot() const {
         std::lock_guard lock(m_mutex);
@@ -185,6 +252,11 @@ private:
 
     mutable std::mutex m_mutex;
     std::shared_ptr<const List> m_list;
+    std::shared_ptr<Anchor> m_anchor;  // made by the first Subscribe
 };
+
+template <class... Args, class F>
+Subscription::Subscription(Event<Args...>& event, F&& handler)
+    : Subscription(event.Subscribe(Delegate<Args...>(std::forward<F>(handler)))) {}
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 #pragma once
 // Fixtures shared by the server-link tests: a scripted hub client, the two test keys, and
-// helpers to build a link component with its settings and to subscribe to static events.
+// helpers to build a link component with its settings.
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -149,26 +149,5 @@ inline void SetOnline(bool online) {
         online ? engine::NetworkReachability::ReachableViaLocalAreaNetwork
                : engine::NetworkReachability::NotReachable;
 }
-
-// Adds a handler to a static event for the lifetime of this object.
-template <class... Args>
-class Subscription {
-public:
-    template <class F>
-    Subscription(engine::Event<Args...>& event, F&& handler)
-        : m_event(event), m_delegate(std::forward<F>(handler)) {
-        m_event.Add(m_delegate);
-    }
-    ~Subscription() { m_event.Remove(m_delegate); }
-    Subscription(const Subscription&) = delete;
-    Subscription& operator=(const Subscription&) = delete;
-
-private:
-    engine::Event<Args...>& m_event;
-    engine::Delegate<Args...> m_delegate;
-};
-
-template <class... Args, class F>
-Subscription(engine::Event<Args...>&, F&&) -> Subscription<Args...>;
 
 }  // namespace nettest

@@ -23,7 +23,7 @@
 
 using engine::ConnectionStates;
 using engine::TransportTypes;
-using nettest::Subscription;
+using engine::Subscription;
 
 namespace {
 

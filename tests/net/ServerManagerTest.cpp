@@ -24,7 +24,7 @@
 using engine::ConnectionStates;
 using nettest::FakeHubClient;
 using nettest::SetOnline;
-using nettest::Subscription;
+using engine::Subscription;
 
 namespace {
 

@@ -25,7 +25,7 @@ using nettest::kApiKey;
 using nettest::kGameKey;
 using nettest::Plain;
 using nettest::SetOnline;
-using nettest::Subscription;
+using engine::Subscription;
 
 namespace {
 

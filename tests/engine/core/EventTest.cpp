@@ -144,4 +144,82 @@ TEST(EventTest, ACopiedEventStartsEmpty) {
     EXPECT_EQ(event.Count(), 1u);
 }
 
+TEST(SubscriptionTest, ItTakesOutItsOwnDelegateAndNoOtherEqualOne) {
+    Listener a{'a'}, b{'b'};
+    Event<> event;
+    event += {&a, &Listener::On};
+    {
+        engine::Subscription mine = event.Subscribe({&a, &Listener::On});
+        event += {&b, &Listener::On};
+        trace.clear();
+        event.Raise();
+        EXPECT_EQ(trace, "aab");
+    }
+    trace.clear();
+    event.Raise();
+    EXPECT_EQ(trace, "ab");  // the one added by hand, before it, stays
+}
+
+TEST(SubscriptionTest, MovingHandsTheDelegateOnAndResettingTwiceRemovesOnce) {
+    Event<int> event;
+    int sum = 0;
+    engine::Subscription first(event, [&](int v) { sum += v; });
+    engine::Subscription second = std::move(first);
+    EXPECT_FALSE(first);
+    first.Reset();  // moved from: nothing to remove
+    event.Raise(1);
+    EXPECT_EQ(sum, 1);
+
+    engine::Subscription third;
+    third = std::move(second);
+    third.Reset();
+    third.Reset();
+    event.Raise(10);
+    EXPECT_EQ(sum, 1);
+    EXPECT_EQ(event.Count(), 0u);
+}
+
+TEST(SubscriptionTest, ACopyHoldsNothingSoTheOriginalStillRemovesItsDelegate) {
+    Event<> event;
+    engine::Subscription original = event.Subscribe([] {});
+    {
+        engine::Subscription copy = original;
+        EXPECT_FALSE(copy);
+        copy = original;
+        EXPECT_FALSE(copy);
+    }
+    EXPECT_EQ(event.Count(), 1u);
+    original.Reset();
+    EXPECT_EQ(event.Count(), 0u);
+}
+
+TEST(SubscriptionTest, OutlivingItsEventIsHarmless) {
+    engine::Subscription kept;
+    {
+        Event<> event;
+        kept = event.Subscribe([] {});
+        Event<> copy = event;  // a copy is another event: the subscription is not on it
+        EXPECT_EQ(copy.Count(), 0u);
+    }
+    EXPECT_TRUE(kept);
+    kept.Reset();  // the event is gone: nothing to touch
+    EXPECT_FALSE(kept);
+}
+
+TEST(SubscriptionTest, RemovalDuringARaiseTakesEffectFromTheNextRaise) {
+    Event<> event;
+    std::string log;
+    engine::Subscription second;
+    engine::Subscription first = event.Subscribe([&] {
+        log += '1';
+        first.Reset();   // itself
+        second.Reset();  // the one after it in this raise
+    });
+    second = event.Subscribe([&] { log += '2'; });
+    event.Raise();
+    event.Raise();
+    EXPECT_EQ(log, "12");
+    EXPECT_EQ(event.Count(), 0u);
+}
+
 }  // namespace
