@@ -570,8 +570,8 @@ TEST_F(SignalRConnectionTest, EveryRequestIsOneEncipheredArgumentOfItsHubMethod)
          [&](SignalRConnection& c) { c.JoinOrCreateRoom("lobby1", "room1", "Cards", options, true); },
          "JoinRoom",
          R"({"lobby":"lobby1","roomName":"room1","Plugin":"Cards","IsPublicRoom":"True","roomOptions":)"
-         R"("{\"MaxPlayers\":4,\"PlayerTtl\":0,\"EmptyRoomTtl\":0,\"CustomRoomProperties\":{},)"
-         R"(\"PlayerProperties\":{}}","Method":"1"})"},
+         R"("{\"MaxPlayers\":4,\"PlayerTtl\":0,\"EmptyRoomTtl\":0,\"CustomRoomProperties\":null,)"
+         R"(\"PlayerProperties\":null}","Method":"1"})"},
         {"JoinRandomRoom",
          [](SignalRConnection& c) { c.JoinRandomRoom("lobby1", "room1", "Cards", std::nullopt, false); },
          "JoinRoom",
