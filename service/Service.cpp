@@ -87,7 +87,7 @@ Service::~Service() {
 bool Service::Start() {
     Impl& s = *m_impl;
     if (s.running) return true;
-    s.error = s.settings.Check();
+    s.error = s.settings.Check().Error();
     auto endpoint = ParseListen(s.settings.Listen);
     if (s.error.empty() && !endpoint)
         s.error = "cannot listen on \"" + s.settings.Listen + "\": expected host:port";

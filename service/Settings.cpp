@@ -147,16 +147,18 @@ int Settings::UtcOffset() const {
     return static_cast<int>(local.tm_gmtoff / 60);
 }
 
-std::string Settings::Check() const {
+engine::Result<void> Settings::Check() const {
     if (!KeyLengthOk(ApiKey))
-        return "the API key must be 16, 24 or 32 bytes (setting API or BRIVANE_API_KEY)";
+        return engine::Failure("the API key must be 16, 24 or 32 bytes (setting API or BRIVANE_API_KEY)");
     if (!KeyLengthOk(GameServerKey)) {
-        return "the game-server key must be 16, 24 or 32 bytes (setting GameServer or "
-               "BRIVANE_GAME_SERVER_KEY)";
+        return engine::Failure(
+            "the game-server key must be 16, 24 or 32 bytes (setting GameServer or "
+            "BRIVANE_GAME_SERVER_KEY)");
     }
-    if (ApiPath.empty() || ApiPath.front() != '/') return "the API path must start with '/'";
-    if (Database.empty()) return "no data file (setting Database)";
-    if (Hub.DisconnectTimeout <= 0 || Hub.ConnectionTimeout <= 0) return "hub time-outs must be positive";
+    if (ApiPath.empty() || ApiPath.front() != '/') return engine::Failure("the API path must start with '/'");
+    if (Database.empty()) return engine::Failure("no data file (setting Database)");
+    if (Hub.DisconnectTimeout <= 0 || Hub.ConnectionTimeout <= 0)
+        return engine::Failure("hub time-outs must be positive");
     return {};
 }
 

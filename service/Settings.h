@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Result.h"
 #include "service/signalr/HubServerSettings.h"
 
 namespace service {
@@ -41,8 +42,8 @@ struct Settings {
     void ApplyEnvironment();
     // UtcOffsetMinutes, or this machine's offset now.
     int UtcOffset() const;
-    // Empty when the service can start with these settings, else what is wrong.
-    std::string Check() const;
+    // Fails with what is wrong unless the service can start with these settings.
+    engine::Result<void> Check() const;
 };
 
 }  // namespace service

@@ -27,7 +27,7 @@ TEST(SettingsTest, TheDeploymentFileIsReadWithTheClientsNames) {
     EXPECT_FALSE(settings->Hub.KeepAlive);
     EXPECT_FALSE(settings->Hub.TryWebSockets);
     EXPECT_EQ(settings->UtcOffset(), 330);
-    EXPECT_EQ(settings->Check(), "");
+    EXPECT_EQ(settings->Check().Error(), "");
 }
 
 TEST(SettingsTest, TheServicesOwnListenWinsOverTheClientsAddress) {
@@ -55,12 +55,12 @@ TEST(SettingsTest, KeysOfTheWrongLengthAreNamedButNeverShown) {
     Settings settings;
     settings.ApiKey = "short-secret";
     settings.GameServerKey = "fedcba9876543210";
-    std::string problem = settings.Check();
+    std::string problem = settings.Check().Error();
     EXPECT_NE(problem.find("API key"), std::string::npos);
     EXPECT_EQ(problem.find("short-secret"), std::string::npos);
     settings.ApiKey = "0123456789abcdef01234567";
     settings.GameServerKey = "";
-    EXPECT_NE(settings.Check().find("game-server key"), std::string::npos);
+    EXPECT_NE(settings.Check().Error().find("game-server key"), std::string::npos);
 }
 
 TEST(SettingsTest, TheEnvironmentWinsOverTheFile) {
