@@ -253,15 +253,11 @@ engine::Routine ImageDownloader::Downloader() {
     // The key is given back before anyone hears of the outcome, so a request made from one of
     // the callbacks finds the file (or starts afresh) instead of waiting on this one forever.
     underProcessImageDownloaderes().erase(*uniqueHash);
-    if (request->result() != engine::HttpRequest::Result::Success) {
-        // The engine's client reports an error only together with the end of the transfer.
-        const std::string message = "Error while downloading the image : " + request->error();
-        request.reset();
-        FailWaiters(message);
-        error(message);
-        co_return;
-    }
-    engine::File::WriteAllBytes(CacheFile(), request->data());
+    // The engine's client reports an error only together with the end of the transfer, so a
+    // failed transfer ends like a finished one that wrote no file: each load below, this
+    // downloader's and every waiter's, fails with "Loading image file has been failed.".
+    if (request->result() == engine::HttpRequest::Result::Success)
+        engine::File::WriteAllBytes(CacheFile(), request->data());
     request.reset();
 
     if (onDownloadedAction) onDownloadedAction();

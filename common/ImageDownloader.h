@@ -87,8 +87,7 @@ private:
     void destroyer();
 
     void Show(const std::shared_ptr<engine::Texture2D>& texture);
-    // Ends the requests that wait on this one's transfer with the transfer's error (also when
-    // this one is destroyed during it).
+    // Ends the requests that wait on this one's transfer when this one is destroyed during it.
     void FailWaiters(const std::string& message);
     std::string CacheFile() const;
     void Info(const std::string& line) const;

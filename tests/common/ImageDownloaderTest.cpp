@@ -222,25 +222,28 @@ TEST_F(ImageDownloaderTest, AnErrorPlaceholderIsShownAndTheRequestEndsAsASuccess
     });
     downloader->start();
     ASSERT_TRUE(RunUntilEnded());
-    ASSERT_EQ(records[0].events.size(), 3u);
-    EXPECT_EQ(records[0].events[1], "error: Error while downloading the image : HTTP/1.1 404 Not Found");
-    EXPECT_EQ(records[0].events[2], "loaded");
+    EXPECT_EQ(records[0].events,
+              (std::vector<std::string>{"start", "downloaded", "error: Loading image file has been failed.",
+                                        "loaded"}));
     EXPECT_TRUE(success);
     ASSERT_TRUE(image->sprite);
     EXPECT_EQ(image->sprite->texture(), placeholder);
 }
 
-TEST_F(ImageDownloaderTest, AFailedTransferReleasesItsWaitersAndALaterRequestDownloadsAgain) {
+TEST_F(ImageDownloaderTest, AFailedTransferEndsTheDownloaderAndEachWaiterAsAFileThatCannotBeLoaded) {
     server.Route("/late.png", {.status = 503});
     const std::string url = server.Url("/late.png");
     Request(url, Target())->start();
     Request(url, Target())->start();
     ASSERT_TRUE(RunUntilEnded());
-    for (const Record& record : records)
-        EXPECT_EQ(record.events, (std::vector<std::string>{"start",
-                                                           "error: Error while downloading the image : "
-                                                           "HTTP/1.1 503 Service Unavailable",
-                                                           "end"}));
+    for (const Record& record : records) {
+        // The downloaded action comes first, so that a caller's spinner goes on either outcome.
+        EXPECT_EQ(record.events,
+                  (std::vector<std::string>{"start", "downloaded",
+                                            "error: Loading image file has been failed.", "end"}));
+        ASSERT_FALSE(record.progress.empty());
+        EXPECT_EQ(record.progress.back(), 100);
+    }
     EXPECT_EQ(server.Requests().size(), 1u);
     EXPECT_FALSE(engine::File::Exists(CacheFileOf(url)));
 
