@@ -312,19 +312,7 @@ BaseDataModel ApiEndpoint::Profile(const User& user) {
 
 BaseDataModel ApiEndpoint::Markets(const User& user, std::string_view method) {
     std::vector<MarketModel> markets;
-    for (const auto& view : m_markets.List(user.Id)) {
-        MarketModel model;
-        model.MarketId = std::to_string(view.market.Id);
-        model.UserId = std::to_string(user.Id);
-        model.ResultTime = view.ResultTime;
-        model.MarketName = view.market.Name;
-        model.ResultPre = view.ResultPre;
-        model.ResultToday = view.ResultToday;
-        model.HexColor = view.market.Colour;
-        model.IsSubscribe = view.IsSubscribe;
-        model.IsNew = view.IsNew;
-        markets.push_back(std::move(model));
-    }
+    for (const auto& view : m_markets.List(user.Id)) markets.push_back(ToMarketModel(view, user.Id));
     return Ok(method, markets, "OK");
 }
 

@@ -11,6 +11,7 @@
 #include "net/wire/Methods.h"
 #include "net/wire/NetworkConstent.h"
 #include "net/wire/RoomOptions.h"
+#include "records/Broadcast.h"
 
 namespace service {
 
@@ -33,9 +34,10 @@ std::string Text(const wire::OrderedMap<std::string>& map, std::string_view key)
 
 }  // namespace
 
-EventHub::EventHub(Store& store, const Settings& settings, LogSink log)
+EventHub::EventHub(Store& store, MarketBook& markets, const Settings& settings, LogSink log)
     : Hub("Event"),
       m_store(store),
+      m_markets(markets),
       m_key(settings.GameServerKey),
       m_brand(settings.BrandName),
       m_log(std::move(log)) {
@@ -54,6 +56,23 @@ void EventHub::OnDisconnected(const std::string& connectionId, bool) {
     if (it == m_members.end()) return;
     Leave(connectionId, it->second);
     m_members.erase(it);
+}
+
+void EventHub::AnnounceResults(const std::vector<Market>& markets) {
+    if (m_members.empty() || markets.empty()) return;
+    // The figures are everyone's; only whether the user follows the market is their own.
+    const auto views = m_markets.List(0, markets);
+    for (const auto& [connectionId, member] : m_members) {
+        const auto follows = m_store.Follows(member.userId);
+        for (MarketView view : views) {
+            view.IsSubscribe = follows.count(view.market.Id) > 0;
+            BroadcastDataModel broadcast;
+            broadcast.LobbyId = member.lobbyId;
+            broadcast.Method = std::string(Broadcast::MARKET_RESULT);
+            broadcast.Data = wire::ToJsonValue(ToMarketModel(view, member.userId));
+            Push(connectionId, "OnPublicBroadcast", broadcast);
+        }
+    }
 }
 
 template <class T>

@@ -10,6 +10,7 @@
 #include "net/wire/OrderedMap.h"
 #include "net/wire/RoomInfo.h"
 #include "service/Log.h"
+#include "service/MarketBook.h"
 #include "service/Settings.h"
 #include "service/Store.h"
 #include "service/signalr/Hub.h"
@@ -19,12 +20,18 @@ namespace service {
 // The hub "Event". Every argument and every push is one text enciphered under the
 // game-server key. A user is connected into the brand's lobby; rooms live in memory while
 // they have members. A call whose argument does not decipher is dropped and logged; the
-// connection stays up.
+// connection stays up. Declared results are announced to every connected user as public
+// broadcasts.
 class EventHub : public signalr::Hub {
 public:
-    EventHub(Store& store, const Settings& settings, LogSink log);
+    EventHub(Store& store, MarketBook& markets, const Settings& settings, LogSink log);
 
     void OnDisconnected(const std::string& connectionId, bool stopCalled) override;
+
+    // Tells every connected user of these markets' results: one "OnPublicBroadcast" per market
+    // whose Method is "market-result" and whose Data is the market as "market-list" gives it to
+    // that user.
+    void AnnounceResults(const std::vector<Market>& markets);
 
 private:
     struct Member {
@@ -65,6 +72,7 @@ private:
     RoomInfo Info(const std::string& lobbyId, const std::string& roomId, std::string message) const;
 
     Store& m_store;
+    MarketBook& m_markets;
     std::string m_key;
     std::string m_brand;
     LogSink m_log;

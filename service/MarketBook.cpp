@@ -58,6 +58,20 @@ std::optional<sys_days> ParseDay(std::string_view text) {
 
 }  // namespace
 
+MarketModel ToMarketModel(const MarketView& view, std::int64_t userId) {
+    MarketModel model;
+    model.MarketId = std::to_string(view.market.Id);
+    model.UserId = std::to_string(userId);
+    model.ResultTime = view.ResultTime;
+    model.MarketName = view.market.Name;
+    model.ResultPre = view.ResultPre;
+    model.ResultToday = view.ResultToday;
+    model.HexColor = view.market.Colour;
+    model.IsSubscribe = view.IsSubscribe;
+    model.IsNew = view.IsNew;
+    return model;
+}
+
 MarketBook::MarketBook(Store& store, const Clock& clock, int utcOffsetMinutes)
     : m_store(store), m_clock(clock), m_offset(utcOffsetMinutes) {}
 
@@ -138,6 +152,22 @@ void MarketBook::DeclareDue() {
         }
     }
     transaction.Commit();
+}
+
+std::optional<Clock::TimePoint> MarketBook::NextDue() {
+    sys_days today = floor<days>(Local());
+    auto seedFrom = ParseDay(m_store.Config("seed_from").value_or(""));
+    std::optional<std::int64_t> next;
+    // The first day each market lacks, as DeclareDue reckons it: one before today is due now.
+    for (const auto& market : m_store.Markets()) {
+        auto latest = ParseDay(m_store.LatestDay(market.Id).value_or(""));
+        sys_days from = latest ? *latest + days(1) : seedFrom.value_or(today);
+        if (from < today) return m_clock.Now();
+        std::int64_t at = DeclaredAt(from, market.ResultMinute);
+        if (!next || at < *next) next = at;
+    }
+    if (!next) return std::nullopt;
+    return Clock::TimePoint(seconds(*next));
 }
 
 std::vector<MarketView> MarketBook::List(std::int64_t userId) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "records/MarketModel.h"
 #include "service/Clock.h"
 #include "service/Store.h"
 
@@ -19,6 +20,9 @@ struct MarketView {
     bool IsSubscribe = false;
     bool IsNew = false;  // today's result is out
 };
+
+// The view as "market-list" sends it to the user it was made for.
+MarketModel ToMarketModel(const MarketView& view, std::int64_t userId);
 
 // The half-year grid: a title row, then one row per day of the month (1 to 31), six month
 // columns, empty cells where there is no result.
@@ -40,6 +44,9 @@ public:
     void Seed();
     // Declares every result whose time has come.
     void DeclareDue();
+    // When DeclareDue will next have something to declare (now, when it has already); nothing
+    // without markets.
+    std::optional<Clock::TimePoint> NextDue();
 
     std::vector<MarketView> List(std::int64_t userId);
     std::vector<MarketView> List(std::int64_t userId, const std::vector<Market>& markets);

@@ -2,6 +2,7 @@
 
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +13,9 @@
 
 #include "service/ApiEndpoint.h"
 #include "service/EventHub.h"
+#include "service/KeyFile.h"
 #include "service/MarketBook.h"
+#include "service/ResultWatch.h"
 #include "service/Store.h"
 #include "service/http/HttpServer.h"
 #include "service/signalr/HubServer.h"
@@ -24,6 +27,12 @@ using http::HttpExchange;
 using http::Status;
 
 namespace {
+
+// How often the data file is checked for declared results: an announcement reaches clients at
+// most this much after the declaration, and a check that finds nothing reads no table.
+constexpr auto kResultWatchPeriod = std::chrono::milliseconds(100);
+constexpr std::size_t kTokenKeyBytes = 32;
+constexpr const char* kTokenKeyFile = "hub-token.key";
 
 // "host:port", "[v6]:port"; "localhost" reads as the IPv4 loopback.
 std::optional<asio::ip::tcp::endpoint> ParseListen(const std::string& listen) {
@@ -59,6 +68,9 @@ struct Service::Impl {
     std::unique_ptr<Store> store;
     std::unique_ptr<MarketBook> markets;
     std::unique_ptr<ApiEndpoint> api;
+    std::shared_ptr<EventHub> events;
+    std::unique_ptr<ResultWatch> watch;
+    std::unique_ptr<asio::steady_timer> watchTimer;
     std::shared_ptr<signalr::HubServer> hubs;
     std::shared_ptr<http::HttpServer> server;
     asio::ip::tcp::endpoint endpoint;
@@ -69,6 +81,10 @@ struct Service::Impl {
 
     asio::awaitable<void> Route(HttpExchange& exchange);
     asio::awaitable<void> Download(HttpExchange& exchange);
+    // The key of the hub's tokens, kept beside the data file so that clients resume their
+    // connections after a restart; an in-memory data file gets one for this run.
+    std::optional<std::string> TokenKey();
+    void WatchResults();
 };
 
 Service::Service(Settings settings, std::shared_ptr<const Clock> clock, LogSink log)
@@ -100,10 +116,19 @@ bool Service::Start() {
     }
     s.markets = std::make_unique<MarketBook>(*s.store, *s.clock, s.settings.UtcOffset());
     s.markets->Seed();
+    auto tokenKey = s.TokenKey();
+    if (!tokenKey) return false;
+    auto watched = Store::Open(s.settings.Database, s.error);
+    if (!watched) {
+        s.error = "cannot open data file " + s.settings.Database + ": " + s.error;
+        return false;
+    }
+    s.watch = std::make_unique<ResultWatch>(std::move(watched), *s.clock, s.settings.UtcOffset());
 
     s.io = std::make_unique<asio::io_context>();
-    s.hubs = std::make_shared<signalr::HubServer>(s.io->get_executor(), s.settings.Hub);
-    s.hubs->AddHub(std::make_shared<EventHub>(*s.store, s.settings, s.log));
+    s.hubs = std::make_shared<signalr::HubServer>(s.io->get_executor(), s.settings.Hub, std::move(*tokenKey));
+    s.events = std::make_shared<EventHub>(*s.store, *s.markets, s.settings, s.log);
+    s.hubs->AddHub(s.events);
     s.server = std::make_shared<http::HttpServer>(
         s.io->get_executor(),
         [impl = m_impl.get()](HttpExchange& exchange) { return impl->Route(exchange); });
@@ -115,6 +140,8 @@ bool Service::Start() {
     s.settings.PublicUrl = s.configuredPublicUrl.empty() ? url() : s.configuredPublicUrl;
     s.api = std::make_unique<ApiEndpoint>(*s.store, *s.markets, s.settings, *s.clock, s.log);
     s.server->Start();
+    s.watchTimer = std::make_unique<asio::steady_timer>(*s.io);
+    s.WatchResults();
     s.work.emplace(s.io->get_executor());
     std::promise<void> finished;
     s.finished = finished.get_future();
@@ -133,6 +160,7 @@ void Service::Stop() {
     // Transports get a moment to say goodbye (a WebSocket close, the end of a stream);
     // whatever is still going after it is cut off.
     asio::post(*s.io, [&] {
+        s.watchTimer->cancel();
         s.server->Stop();
         s.hubs->Stop();
         s.work.reset();
@@ -143,7 +171,10 @@ void Service::Stop() {
     // What was cut off goes with its event loop, closing its sockets.
     s.server.reset();
     s.hubs.reset();
+    s.events.reset();
+    s.watchTimer.reset();
     s.io.reset();
+    s.watch.reset();
     s.api.reset();
     s.markets.reset();
     s.store.reset();
@@ -164,6 +195,24 @@ unsigned short Service::port() const {
 
 std::string Service::url() const {
     return "http://" + host() + ":" + std::to_string(port());
+}
+
+std::optional<std::string> Service::Impl::TokenKey() {
+    if (settings.Database == ":memory:") return std::string();
+    auto folder = std::filesystem::path(settings.Database).parent_path();
+    std::string path = (folder / kTokenKeyFile).string();
+    auto key = KeyFile::GetOrCreate(path, kTokenKeyBytes, error);
+    if (!key) error = "cannot keep the hub's token key: " + error;
+    return key;
+}
+
+void Service::Impl::WatchResults() {
+    watchTimer->expires_after(kResultWatchPeriod);
+    watchTimer->async_wait([this](boost::system::error_code ec) {
+        if (ec) return;
+        if (auto changed = watch->Changed(); !changed.empty()) events->AnnounceResults(changed);
+        WatchResults();
+    });
 }
 
 asio::awaitable<void> Service::Impl::Route(HttpExchange& exchange) {

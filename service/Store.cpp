@@ -40,6 +40,19 @@ CREATE TABLE IF NOT EXISTS devices(
 CREATE TABLE IF NOT EXISTS config(
     key TEXT PRIMARY KEY,
     value TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS result_changes(
+    market_id INTEGER PRIMARY KEY REFERENCES markets(id),
+    seq INTEGER NOT NULL);
+CREATE TRIGGER IF NOT EXISTS result_inserted AFTER INSERT ON results BEGIN
+    INSERT INTO result_changes(market_id, seq)
+        VALUES (new.market_id, (SELECT COALESCE(MAX(seq), 0) + 1 FROM result_changes))
+        ON CONFLICT(market_id) DO UPDATE SET seq = excluded.seq;
+END;
+CREATE TRIGGER IF NOT EXISTS result_updated AFTER UPDATE ON results BEGIN
+    INSERT INTO result_changes(market_id, seq)
+        VALUES (new.market_id, (SELECT COALESCE(MAX(seq), 0) + 1 FROM result_changes))
+        ON CONFLICT(market_id) DO UPDATE SET seq = excluded.seq;
+END;
 )";
 
 // The first user is 1001: the client's profile defaults to user "1" before it has one, and
@@ -144,6 +157,24 @@ std::optional<std::string> Store::LatestDay(std::int64_t marketId) {
     query.Bind(1, marketId);
     if (!query.Step() || query.IsNull(0)) return std::nullopt;
     return query.Text(0);
+}
+
+std::vector<ResultChange> Store::ResultChangesAfter(std::int64_t seq) {
+    Statement query(*m_db, "SELECT market_id, seq FROM result_changes WHERE seq > ?1 ORDER BY seq");
+    query.Bind(1, seq);
+    std::vector<ResultChange> changes;
+    while (query.Step()) changes.push_back({query.Int(0), query.Int(1)});
+    return changes;
+}
+
+std::int64_t Store::LastResultChange() {
+    Statement query(*m_db, "SELECT COALESCE(MAX(seq), 0) FROM result_changes");
+    return query.Step() ? query.Int(0) : 0;
+}
+
+std::int64_t Store::DataVersion() {
+    Statement query(*m_db, "PRAGMA data_version");
+    return query.Step() ? query.Int(0) : 0;
 }
 
 std::optional<User> Store::FindUser(std::int64_t id) {

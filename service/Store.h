@@ -23,6 +23,13 @@ struct DayResult {
     std::string Result;
 };
 
+// The latest change of one market's results: changes are numbered in the order they were
+// written, by whichever process wrote them.
+struct ResultChange {
+    std::int64_t MarketId = 0;
+    std::int64_t Seq = 0;
+};
+
 struct User {
     std::int64_t Id = 0;
     std::string LoginId;
@@ -73,6 +80,15 @@ public:
                                           std::string_view toDay, std::int64_t asOf);
     // The newest day that has a result, declared yet or not.
     std::optional<std::string> LatestDay(std::int64_t marketId);
+
+    // Every result written, by this process or another one sharing the file, numbers its market's
+    // change anew (a trigger does it, so no writer can forget). The markets changed since `seq`,
+    // oldest change first.
+    std::vector<ResultChange> ResultChangesAfter(std::int64_t seq);
+    std::int64_t LastResultChange();
+    // SQLite's data version of this connection: it changes whenever another connection (in this
+    // process or another one) has committed a change to the file, and it costs no table read.
+    std::int64_t DataVersion();
 
     std::optional<User> FindUser(std::int64_t id);
     std::optional<User> FindUserByLogin(std::string_view loginId);

@@ -115,8 +115,12 @@ private:
     std::string m_hubKey;
 };
 
-HubServer::HubServer(asio::any_io_executor executor, HubServerSettings settings, std::string basePath)
-    : m_executor(std::move(executor)), m_settings(settings), m_basePath(std::move(basePath)) {}
+HubServer::HubServer(asio::any_io_executor executor, HubServerSettings settings, std::string tokenKey,
+                     std::string basePath)
+    : m_executor(std::move(executor)),
+      m_settings(settings),
+      m_basePath(std::move(basePath)),
+      m_protection(std::move(tokenKey)) {}
 
 HubServer::~HubServer() = default;
 
@@ -212,6 +216,7 @@ asio::awaitable<void> HubServer::Handle(http::HttpExchange& exchange) {
         co_return;
     }
 
+    const bool known = Find(*connectionId) != nullptr;
     auto connection = FindOrCreate(*connectionId);
     if (!hubs.empty()) connection->SetHubs(hubs);
     if (std::string groupsToken = field("groupsToken"); !groupsToken.empty())
@@ -256,6 +261,14 @@ asio::awaitable<void> HubServer::Handle(http::HttpExchange& exchange) {
                 },
                 asio::detached);
         }
+    } else if (kind == TransportKind::LongPolling && !known) {
+        // A poll for a connection this server has forgotten (it restarted, or dropped it after
+        // the disconnect time-out): its hubs never heard of it, so the client is asked to
+        // reconnect, which they do hear of, as a server shutting down asks it.
+        std::string frame =
+            "{\"C\":" + json::serialize(json::string(connection->Cursor(connection->LastId()))) +
+            ",\"T\":1,\"M\":[]}";
+        co_await exchange.Reply(Status::ok, kJson, std::move(frame));
     } else if (kind == TransportKind::LongPolling) {
         // Long polling takes any other path as a poll.
         LongPollingTransport poll(Host(), connection, connection->ParseCursor(field("messageId")));

@@ -25,16 +25,18 @@ namespace service::signalr {
 //
 // It runs on one executor and is used only from its thread: requests arrive through
 // Handle, called by an HTTP server for paths under the base path; hubs push through their
-// Clients(). Connection tokens are protected with a key made at construction, so tokens
-// of an earlier run are refused as malformed, as the classic server refuses tokens of
-// another machine key.
+// Clients(). Connection and groups tokens are protected with the key given at construction,
+// or one made then: tokens under another key (another server, or this one restarted with a
+// key of its own) are refused as malformed, as the classic server refuses tokens of another
+// machine key.
 //
 //     auto hubs = std::make_shared<HubServer>(executor, HubServerSettings{});
 //     hubs->AddHub(std::make_shared<ChatHub>());
 //     // in the HTTP handler: if (hubs->Handles(ex.path())) co_await hubs->Handle(ex);
 class HubServer : public std::enable_shared_from_this<HubServer>, private TransportHost {
 public:
-    HubServer(boost::asio::any_io_executor executor, HubServerSettings settings,
+    // An empty `tokenKey` makes one for this instance only.
+    HubServer(boost::asio::any_io_executor executor, HubServerSettings settings, std::string tokenKey = {},
               std::string basePath = "/signalr");
     ~HubServer() override;
 

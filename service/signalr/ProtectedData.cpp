@@ -11,13 +11,19 @@ namespace service::signalr {
 
 namespace {
 constexpr std::size_t kMacBytes = 32;
-}
 
-ProtectedData::ProtectedData() : m_key(32, '\0') {
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(m_key.data()), static_cast<int>(m_key.size())) != 1) {
+std::string RandomKey() {
+    std::string key(32, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), static_cast<int>(key.size())) != 1) {
         throw std::runtime_error("no random source for the token key");
     }
+    return key;
 }
+}  // namespace
+
+ProtectedData::ProtectedData() : m_key(RandomKey()) {}
+
+ProtectedData::ProtectedData(std::string key) : m_key(key.empty() ? RandomKey() : std::move(key)) {}
 
 std::string ProtectedData::Mac(std::string_view plain, std::string_view purpose) const {
     std::string input;

@@ -6,12 +6,16 @@
 namespace service::signalr {
 
 // Tokens the server hands out and must recognise when they come back (connection tokens,
-// groups tokens): the text with an HMAC-SHA256 under a key made at start, in standard
-// Base64. A token from another server instance, or altered in any byte, does not unprotect.
-// The purpose is part of the MAC, so a groups token never passes for a connection token.
+// groups tokens): the text with an HMAC-SHA256 under a key, in standard Base64. A token made
+// under another key, or altered in any byte, does not unprotect. The purpose is part of the
+// MAC, so a groups token never passes for a connection token.
 class ProtectedData {
 public:
+    // Under a random key of its own: no other instance accepts its tokens.
     ProtectedData();
+    // Under a key kept by the caller, so that instances sharing it (one server restarted, a
+    // server farm) accept each other's tokens.
+    explicit ProtectedData(std::string key);
 
     std::string Protect(std::string_view plain, std::string_view purpose) const;
     std::optional<std::string> Unprotect(std::string_view token, std::string_view purpose) const;

@@ -153,7 +153,9 @@ TEST_P(ServerManagerServiceTest, ConnectsTheUserRoutesPushesByTypeAndDisconnects
     EXPECT_EQ(manager->ConnectionState(), ConnectionStates::Closed);
 }
 
-TEST_P(ServerManagerServiceTest, ReconnectTimerReopensTheConnectionAfterTheServerRestarts) {
+// A restarted server that lost its token key refuses the old connection, which ends at once;
+// the reconnect timer opens a new one.
+TEST_P(ServerManagerServiceTest, ReconnectTimerReopensTheConnectionWhenTheRestartedServerRefusesIt) {
     const std::string userId = RegisterGuest();
     Open();
     bool closed = false;
@@ -165,6 +167,7 @@ TEST_P(ServerManagerServiceTest, ReconnectTimerReopensTheConnectionAfterTheServe
     Subscription reconnects(SignalRConnection::ReconnectedToServer, [&] { ++reconnected; });
 
     service.reset();
+    std::filesystem::remove(folder / "hub-token.key");
     StartService();
     ASSERT_TRUE(Pump([&] {
         return closed && reconnected > 0 && manager->ConnectionState() == ConnectionStates::Connected;
@@ -172,6 +175,30 @@ TEST_P(ServerManagerServiceTest, ReconnectTimerReopensTheConnectionAfterTheServe
     engine::Engine::PumpUntil([] { return false; }, 0.3);  // a second event would come now
     EXPECT_EQ(reconnected, 1);
     ConnectUser(userId);
+}
+
+// The server kept its token key over the restart, so the connection resumes by itself; the
+// user is connected anew, since the server forgot who was on it.
+TEST_P(ServerManagerServiceTest, ConnectionResumesAfterTheServerRestartsWithItsKey) {
+    const std::string userId = RegisterGuest();
+    Open();
+    ConnectUser(userId);
+    std::vector<ConnectionStates> seen;
+    int reconnected = 0;
+    Subscription states(SignalRConnection::ConnectionStateChanged,
+                        [&](HubClient&, ConnectionStates, ConnectionStates to) { seen.push_back(to); });
+    Subscription reconnects(SignalRConnection::ReconnectedToServer, [&] { ++reconnected; });
+
+    service.reset();
+    StartService();
+    ASSERT_TRUE(Pump([&] { return reconnected > 0; }));
+    engine::Engine::PumpUntil([] { return false; }, 0.3);  // a second event would come now
+    EXPECT_EQ(reconnected, 1);
+    EXPECT_EQ(seen,
+              (std::vector<ConnectionStates>{ConnectionStates::Reconnecting, ConnectionStates::Connected}));
+    ConnectUser(userId);
+    Echo(RequestType::RPC, "after-restart");
+    EXPECT_TRUE(rpc.back().Status) << "the user is connected again";
 }
 
 TEST_P(ServerManagerServiceTest, ConnectionResumesByItselfWhenTheTransportIsDropped) {

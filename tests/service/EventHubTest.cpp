@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <boost/json/serialize.hpp>
+#include <sstream>
 
 #include "net/wire/Actor.h"
 #include "net/wire/BaseDataModel.h"
@@ -11,6 +12,8 @@
 #include "net/wire/Json.h"
 #include "net/wire/LobbyInfo.h"
 #include "net/wire/RoomInfo.h"
+#include "records/MarketModel.h"
+#include "service/AdminCommands.h"
 #include "tests/service/fixture/ServiceFixture.h"
 #include "tests/service/support/HubTestClient.h"
 
@@ -59,10 +62,11 @@ protected:
     }
 
     // A client whose user is connected.
-    std::unique_ptr<HubTestClient> UserClient(const std::string& device) {
+    std::unique_ptr<HubTestClient> UserClient(const std::string& device, std::string* userId = nullptr) {
         auto client = Client();
         Actor actor;
         actor.UserId = RegisterGuest(device);
+        if (userId) *userId = *actor.UserId;
         actor.DeviceId = device;
         Call(*client, "ConnectUser", actor);
         auto reply = Next<LobbyInfo>(*client);
@@ -239,6 +243,47 @@ TEST_F(EventHubTest, RoomRequestsBeforeTheUserIsConnectedFail) {
     RoomInfo failed = Room(*client, {{"lobby", "Brivane"}, {"roomName", "t"}, {"Method", "1"}}, "JoinRoom",
                            "OnRoomJoinFailed");
     EXPECT_EQ(failed.Msg, "Connect the user first.");
+}
+
+TEST_F(EventHubTest, ADeclaredResultIsAnnouncedToEveryConnectedUserAsTheirMarketListShowsIt) {
+    std::string follower, other;
+    auto alice = UserClient("device-a", &follower);
+    auto bob = UserClient("device-b", &other);
+    auto anonymous = Client();
+    ASSERT_TRUE(ServiceFixture::Call("market-subscribe",
+                                     {{"UserId", follower}, {"MarketId", "2"}, {"IsSubscribe", "True"}})
+                    .Status);
+
+    // The operator's command, from another process as far as the service can tell.
+    std::ostringstream out, err;
+    ASSERT_EQ(AdminCommands::Run(settings, {"declare", "Sunrise Gold", "42"}, *clock, out, err), 0)
+        << err.str();
+
+    for (const auto& [client, user] : {std::pair{alice.get(), follower}, std::pair{bob.get(), other}}) {
+        auto pushed = Next<BroadcastDataModel>(*client);
+        ASSERT_TRUE(pushed) << user;
+        EXPECT_EQ(pushed->first, "OnPublicBroadcast");
+        EXPECT_EQ(pushed->second.Method, "market-result");
+        EXPECT_EQ(pushed->second.LobbyId, "Brivane");
+        auto market = wire::Deserialize<MarketModel>(pushed->second.Data);
+        ASSERT_TRUE(market) << pushed->second.Data.Json();
+        auto listed = wire::Deserialize<std::vector<MarketModel>>(
+            ServiceFixture::Call("market-list", {{"UserId", user}}).Data);
+        ASSERT_TRUE(listed);
+        EXPECT_EQ(*market, listed->at(1));
+        EXPECT_EQ(market->ResultToday, "42");
+        EXPECT_TRUE(market->IsNew);
+        EXPECT_EQ(market->IsSubscribe, user == follower);
+    }
+
+    // Every member heard it in the same turn, so a connection that had no user then heard
+    // nothing: its next push is the answer to connecting one now.
+    Actor actor;
+    actor.UserId = RegisterGuest("device-c");
+    Call(*anonymous, "ConnectUser", actor);
+    auto reply = Next<LobbyInfo>(*anonymous);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->first, "OnConnectUser");
 }
 
 }  // namespace

@@ -154,6 +154,26 @@ TEST_F(MarketBookTest, AResultIsNotSeenBeforeItWasDeclaredEvenWhenTheClockGoesBa
     EXPECT_EQ(View(0).ResultToday, "");
 }
 
+TEST_F(MarketBookTest, TheNextDueMomentIsTheNextResultTimeOrNowWhenDaysAreMissing) {
+    struct Case {
+        Clock::TimePoint now;
+        bool declared;  // whether what is due was declared first
+        Clock::TimePoint due;
+    };
+    // Morning Star comes first at 09:30, Sunrise Gold at 10:15, Royal Night last at 22:00.
+    for (const auto& c : std::vector<Case>{
+             {At(2025, 3, 10, 8, 0), true, At(2025, 3, 10, 9, 30)},
+             {At(2025, 3, 10, 9, 45), false, At(2025, 3, 10, 9, 30)},
+             {At(2025, 3, 10, 9, 45), true, At(2025, 3, 10, 10, 15)},
+             {At(2025, 3, 10, 23, 0), true, At(2025, 3, 11, 9, 30)},
+             {At(2025, 3, 14, 12, 0), false, At(2025, 3, 14, 12, 0)},
+         }) {
+        clock.Set(c.now);
+        if (c.declared) book->DeclareDue();
+        EXPECT_EQ(book->NextDue(), c.due);
+    }
+}
+
 TEST_F(MarketBookTest, DemoResultsAreTheSameOnEveryRunAndShortNumbers) {
     EXPECT_EQ(MarketBook::DemoResult("Silver Bay", "2024-05-01"),
               MarketBook::DemoResult("Silver Bay", "2024-05-01"));

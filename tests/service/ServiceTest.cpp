@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <boost/json/parse.hpp>
+
+#include <filesystem>
 #include <fstream>
 #include <future>
 
@@ -96,6 +99,42 @@ TEST_F(ServiceTest, StopEndsLiveHubConnections) {
     auto stopping = std::async(std::launch::async, [this] { service->Stop(); });
     EXPECT_TRUE(client.WaitTransportClosed());
     stopping.wait();
+}
+
+// A connection whose transport was lost while the service restarted resumes when the service
+// kept its token key, as a server farm with a fixed machine key does; a key that was lost
+// with the restart refuses it, as the classic server refuses another machine's tokens.
+TEST_F(ServiceTest, TheHubsTokenKeyIsKeptBesideTheDataFileSoConnectionsResumeAfterARestart) {
+    const auto keyFile = folder / "hub-token.key";
+    struct Case {
+        const char* name;
+        std::function<void()> whileStopped;
+        bool resumes;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"kept", [] {}, true},
+             {"damaged", [&] { std::ofstream(keyFile, std::ios::trunc) << "short"; }, false},
+             {"deleted", [&] { std::filesystem::remove(keyFile); }, false},
+         }) {
+        SCOPED_TRACE(c.name);
+        settings.Listen = "127.0.0.1:0";
+        Start();
+        struct stat st {};
+        ASSERT_EQ(::stat(keyFile.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(st.st_size, 32);
+
+        testing::HubTestClient client(io, service->port(), testing::TestTransport::WebSockets, "event");
+        ASSERT_TRUE(client.Open());
+        client.DropTransport();
+        settings.Listen = "127.0.0.1:" + std::to_string(service->port());
+        service->Stop();
+        c.whileStopped();
+        Start();
+        EXPECT_EQ(client.Reconnect(), c.resumes);
+        EXPECT_EQ(std::filesystem::file_size(keyFile), 32u);
+        service->Stop();
+    }
 }
 
 }  // namespace

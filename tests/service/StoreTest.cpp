@@ -112,5 +112,32 @@ TEST_F(StoreTest, TheApplicationAnswerFallsBackToDefaultsAndKeepsItsMessage) {
     EXPECT_EQ(config.ScaleRatio, 1.5);
 }
 
+TEST_F(StoreTest, EveryResultWrittenNumbersItsMarketsChangeWhicheverConnectionWritesIt) {
+    auto first = store->AddMarket("Morning Star", 570, "#E53935");
+    auto second = store->AddMarket("Silver Bay", 660, "#3949AB");
+    auto other = Open();
+    const auto before = store->LastResultChange();
+
+    ASSERT_TRUE(other->PutResult(first, "2025-03-10", "11", 0, false));
+    ASSERT_TRUE(store->PutResult(second, "2025-03-10", "22", 0, false));
+    auto changes = store->ResultChangesAfter(before);
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].MarketId, first);
+    EXPECT_EQ(changes[1].MarketId, second);
+    EXPECT_LT(changes[0].Seq, changes[1].Seq);
+
+    // A result kept as it was is no change; a replaced one is, and its market is listed once.
+    const auto seen = store->LastResultChange();
+    ASSERT_TRUE(other->PutResult(first, "2025-03-10", "33", 0, false));
+    EXPECT_TRUE(store->ResultChangesAfter(seen).empty());
+    ASSERT_TRUE(other->PutResult(first, "2025-03-10", "33", 0, true));
+    ASSERT_TRUE(other->PutResult(first, "2025-03-11", "44", 0, false));
+    changes = store->ResultChangesAfter(before);
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_EQ(changes[0].MarketId, second);
+    EXPECT_EQ(changes[1].MarketId, first);
+    EXPECT_EQ(store->ResultChangesAfter(seen).size(), 1u);
+}
+
 }  // namespace
 }  // namespace service

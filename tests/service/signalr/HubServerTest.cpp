@@ -270,6 +270,28 @@ TEST_F(ShortTimeoutTest, TheGroupsTokenRestoresGroupsOnceTheServerForgotTheConne
     EXPECT_EQ((*call)["A"], (json::array{"back"}));
 }
 
+// Its hubs never heard of the connection the poll names, so the client is sent through
+// reconnect, which they do hear of; a connection the server knows is simply polled.
+TEST_F(ShortTimeoutTest, APollForAConnectionTheServerForgotAsksTheClientToReconnect) {
+    HubTestClient observer(io, server.port(), TestTransport::WebSockets);
+    HubTestClient poller(io, server.port(), TestTransport::LongPolling);
+    ASSERT_TRUE(observer.Open());
+    ASSERT_TRUE(poller.Open());
+    const std::string id(poller.negotiation().at("ConnectionId").as_string());
+    auto poll = [&] {
+        return ParseObject(http.Post(poller.Url("poll"), "messageId=" + UrlEncode(poller.cursor())).body);
+    };
+    EXPECT_FALSE(poll().contains("T"));
+    ASSERT_TRUE(NextLeft(observer));  // the poller stopped polling: forgotten
+
+    auto frame = poll();
+    EXPECT_EQ(frame["T"], 1) << json::serialize(frame);
+    EXPECT_TRUE(frame["M"].is_array());
+    ASSERT_TRUE(poller.Reconnect());
+    const auto events = server.Events();
+    EXPECT_NE(std::find(events.begin(), events.end(), "reconnected:" + id), events.end());
+}
+
 // A thousand WebSocket connections at once, each of which must get one broadcast.
 TEST_F(HubServerTest, AThousandConnectionsEachReceiveABroadcast) {
     constexpr std::size_t kConnections = 1000;
