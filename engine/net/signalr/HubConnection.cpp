@@ -67,6 +67,11 @@ HubError HubFailure(std::string message) {
     return error;
 }
 
+// A client error, except the two that say "later" (408 Request Timeout, 429 Too Many Requests).
+bool RefusesForGood(int status) {
+    return status >= 400 && status < 500 && status != 408 && status != 429;
+}
+
 HubValue ValueOf(const json::value* value) {
     return value ? HubValue::Json(json::serialize(*value)) : HubValue();
 }
@@ -342,7 +347,7 @@ struct HubConnection::Impl final : TransportListener, std::enable_shared_from_th
         Post([this] { owner->OnReconnected.Raise(*owner); });
     }
 
-    void TransportLost(engine::Transport& from, const std::string& error) override {
+    void TransportLost(engine::Transport& from, const std::string& error, int refusal) override {
         if (&from != transport.get()) return;
         switch (phase) {
             case Phase::AwaitingInit:
@@ -354,6 +359,14 @@ struct HubConnection::Impl final : TransportListener, std::enable_shared_from_th
                 PostError(error);
                 return BeginReconnecting(kReconnectDelay);
             case Phase::Resuming:
+                // A server that refuses to resume will refuse every later attempt too (a token it
+                // no longer accepts, another user): a new connection is what can work, so the
+                // connection ends now instead of when the disconnect time-out runs out.
+                if (RefusesForGood(refusal)) {
+                    return Fail("The server refused to resume the connection (HTTP " +
+                                    std::to_string(refusal) + "): " + error + " Stopping the connection.",
+                                false);
+                }
                 Retire();
                 PostError(error);
                 return Wait();

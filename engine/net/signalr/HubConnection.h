@@ -18,7 +18,9 @@ namespace engine {
 // sends the start request and is Connected. A transport lost later, or silent beyond the
 // keep-alive time-out, puts the connection in Reconnecting: it asks the server to resume from
 // the last message id every few seconds, and gives up (Closed) after the server's disconnect
-// time-out. Close aborts the connection on the server.
+// time-out, or at once when the server refuses to resume with a client error (HTTP 4xx but 408
+// and 429): such a server refuses every later attempt too, and only a new connection can work.
+// Close aborts the connection on the server.
 //
 // Threading: everything runs on the frame thread. Notifications, client-method calls and call
 // results are delivered from the network pump, never inside a call to this class, so a handler

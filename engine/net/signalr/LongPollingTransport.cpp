@@ -50,7 +50,8 @@ void LongPollingTransport::OnReply(const HttpExchange::Result& result) {
     if (!result.Succeeded()) {
         Stop();
         std::string error = result.error.empty() ? "HTTP " + std::to_string(result.status) : result.error;
-        return m_listener.TransportLost(*this, "The poll failed: " + error);
+        return m_listener.TransportLost(*this, "The poll failed: " + error,
+                                        result.error.empty() ? result.status : 0);
     }
     Opened();
     if (m_stopped) return;

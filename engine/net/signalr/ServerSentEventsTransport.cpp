@@ -15,7 +15,8 @@ void ServerSentEventsTransport::Connect(bool reconnect) {
     request.headers.emplace_back("Cache-Control", "no-cache");
 
     m_stream.OnResponse = [this](int status) {
-        if (status != 200) Lose("The event stream was refused (HTTP " + std::to_string(status) + ").");
+        if (status != 200)
+            Lose("The event stream was refused (HTTP " + std::to_string(status) + ").", status);
     };
     m_stream.OnData = [this](std::string_view data) {
         bool fits = m_parser.Feed(data, [this](const std::string& event) {
@@ -28,10 +29,10 @@ void ServerSentEventsTransport::Connect(bool reconnect) {
             }
             if (event != "initialized") m_listener.TransportMessage(*this, event);
         });
-        if (!fits) Lose("An event of the stream is too large.");
+        if (!fits) Lose("An event of the stream is too large.", 0);
     };
     m_stream.OnDone = [this](const HttpExchange::Result& result) {
-        Lose(result.error.empty() ? "The event stream ended." : result.error);
+        Lose(result.error.empty() ? "The event stream ended." : result.error, 0);
     };
     m_stream.Start(std::move(request));
 }
@@ -41,10 +42,10 @@ void ServerSentEventsTransport::Stop() {
     m_stream.Cancel();
 }
 
-void ServerSentEventsTransport::Lose(const std::string& error) {
+void ServerSentEventsTransport::Lose(const std::string& error, int refusal) {
     if (m_stopped) return;
     Stop();
-    m_listener.TransportLost(*this, error);
+    m_listener.TransportLost(*this, error, refusal);
 }
 
 }  // namespace engine

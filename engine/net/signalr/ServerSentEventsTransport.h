@@ -14,7 +14,7 @@ public:
     void Stop() override;
 
 private:
-    void Lose(const std::string& error);
+    void Lose(const std::string& error, int refusal);
 
     HttpExchange m_stream;
     EventStreamParser m_parser;

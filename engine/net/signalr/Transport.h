@@ -17,8 +17,10 @@ public:
     virtual void TransportOpened(Transport& transport) = 0;
     // One JSON text from the server: a persistent response, a keep-alive or a hub result.
     virtual void TransportMessage(Transport& transport, std::string_view text) = 0;
-    // The transport cannot go on; it reports nothing more.
-    virtual void TransportLost(Transport& transport, const std::string& error) = 0;
+    // The transport cannot go on; it reports nothing more. `refusal` is the HTTP status with
+    // which the server refused the transport's request, 0 when it refused none (a network
+    // failure, a time-out, a stream or socket that ended).
+    virtual void TransportLost(Transport& transport, const std::string& error, int refusal) = 0;
     // A hub call could not be delivered.
     virtual void TransportSendFailed(Transport& transport, const std::string& callId,
                                      const std::string& error) = 0;

@@ -16,10 +16,16 @@ void WebSocketTransport::Connect(bool reconnect) {
     m_socket.OnOpen = [this] { m_listener.TransportOpened(*this); };
     m_socket.OnMessage = [this](const std::string& text) { m_listener.TransportMessage(*this, text); };
     m_socket.OnClose = [this](int code, const std::string& reason) {
-        m_listener.TransportLost(*this, "The WebSocket was closed (" + std::to_string(code) +
-                                            (reason.empty() ? "" : " " + reason) + ").");
+        m_listener.TransportLost(
+            *this,
+            "The WebSocket was closed (" + std::to_string(code) + (reason.empty() ? "" : " " + reason) + ").",
+            0);
     };
-    m_socket.OnError = [this](const std::string& error) { m_listener.TransportLost(*this, error); };
+    m_socket.OnError = [this](const std::string& error) {
+        // Any status but the upgrade's own is the server's answer instead of a WebSocket.
+        int status = m_socket.HandshakeStatus();
+        m_listener.TransportLost(*this, error, status == 101 ? 0 : status);
+    };
     m_socket.Open(m_context.WebSocketUrl(reconnect ? "reconnect" : "connect", true), m_context.headers);
 }
 

@@ -499,6 +499,53 @@ TEST_F(HubConnectionTest, GivesUpAfterTheDisconnectTimeoutWithoutAborting) {
     EXPECT_TRUE(server.Requests("abort").empty());
 }
 
+// A server that lost its key (restarted, another farm member) answers every reconnect with 400;
+// waiting out the disconnect time-out would only delay the new connection that can work.
+TEST_F(HubConnectionTest, AReconnectRefusedWithAClientErrorClosesAtOnceOverEveryTransport) {
+    struct Status {
+        int status;
+        bool closes;
+    };
+    for (const auto& c : kTransports) {
+        for (const auto& [status, closes] : {Status{400, true}, Status{403, true}, Status{408, false},
+                                             Status{429, false}, Status{503, false}}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(status));
+            FakeClassicServer fresh;
+            fresh.SetNegotiation(FakeClassicServer::Negotiation({{"DisconnectTimeout", "30"}}));
+            auto connection = Connect(fresh, c.transport);
+            Notes notes(*connection);
+            fresh.RefuseReconnects(status);
+            if (c.transport == TransportTypes::LongPolling) {
+                ASSERT_TRUE(WaitFor([&] { return fresh.Requests("poll").size() == 1; }));
+            }
+            fresh.DropTransports();
+            ASSERT_TRUE(WaitFor([&] { return connection->State() == ConnectionStates::Reconnecting; }));
+            Engine::Advance(2.1);
+            ASSERT_TRUE(WaitFor([&] { return fresh.Requests("reconnect").size() == 1; }));
+            if (closes) {
+                ASSERT_TRUE(WaitFor([&] { return notes.Count("closed") == 1; }));
+                EXPECT_TRUE(Contains(notes.errors.back(), "refused to resume the connection (HTTP " +
+                                                              std::to_string(status) + ")"))
+                    << notes.errors.back();
+                Engine::Advance(4.1);
+                EXPECT_EQ(connection->State(), ConnectionStates::Closed);
+                EXPECT_EQ(fresh.Requests("reconnect").size(), 1u);
+                EXPECT_TRUE(fresh.Requests("abort").empty());
+                // Open again: a new connection, negotiated afresh.
+                connection->Open();
+                ASSERT_TRUE(WaitFor([&] { return connection->State() == ConnectionStates::Connected; }));
+                EXPECT_EQ(fresh.Requests("negotiate").size(), 2u);
+            } else {
+                // Tried again after the usual pause, until the disconnect time-out.
+                Engine::Advance(2.1);
+                ASSERT_TRUE(WaitFor([&] { return fresh.Requests("reconnect").size() == 2; }));
+                EXPECT_EQ(connection->State(), ConnectionStates::Reconnecting);
+                EXPECT_EQ(notes.Count("closed"), 0);
+            }
+        }
+    }
+}
+
 TEST_F(HubConnectionTest, AServerErrorClosesWithoutReconnecting) {
     auto connection = Connect();
     Notes notes(*connection);
