@@ -8,7 +8,12 @@ namespace engine {
 
 namespace detail {
 extern thread_local std::vector<Component*> t_constructing;
+
+int NextComponentTypeId() {
+    static int next = 0;
+    return next++;
 }
+}  // namespace detail
 
 Component::Component() {
     if (!detail::t_constructing.empty() && !detail::t_constructing.back())
@@ -38,6 +43,7 @@ Transform* Component::transform() const {
 void Component::SetEnabled(bool enabled) {
     if (m_enabled == enabled) return;
     m_enabled = enabled;
+    World::Changed();
     World::OnComponentEnabledChanged(this);
 }
 

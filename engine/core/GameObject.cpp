@@ -77,8 +77,18 @@ bool GameObject::activeInHierarchy() const {
     return true;
 }
 
+uint64_t GameObject::hierarchyVersion() {
+    return World::version();
+}
+
+void GameObject::SetName(std::string name) {
+    m_name = std::move(name);
+    World::Changed();
+}
+
 void GameObject::SetActive(bool active) {
     if (m_activeSelf == active) return;
+    World::Changed();
     const bool was = activeInHierarchy();
     m_activeSelf = active;
     const bool now = activeInHierarchy();
@@ -101,6 +111,7 @@ Component* GameObject::Attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->m_gameObject = this;
     m_components.push_back(std::move(component));
+    World::Changed();
     World::ActivateComponent(raw);
     return raw;
 }
@@ -116,6 +127,7 @@ void GameObject::ReplaceTransform(std::unique_ptr<Transform> transform) {
                            [old](const auto& c) { return c.get() == old; });
     std::unique_ptr<Component> replaced = std::move(*it);
     *it = std::move(transform);
+    World::Changed();
     World::Bury(std::move(replaced));
     World::ActivateComponent(m_transform);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,10 +44,16 @@ public:
     // '/' is a path from a root ("Canvas/Panel/Title"). nullptr when absent.
     static GameObject* Find(std::string_view name);
 
+    // A number that changes whenever the shape of the object tree changes: an object created,
+    // destroyed, moved, reordered, activated, deactivated or renamed; a component added,
+    // removed, enabled, disabled or started. What is built from the tree's shape alone can be
+    // kept while it stays the same.
+    static uint64_t hierarchyVersion();
+
     ~GameObject() override;
 
     const std::string& name() const override { return m_name; }
-    void SetName(std::string name) override { m_name = std::move(name); }
+    void SetName(std::string name) override;
 
     Transform* transform() const { return m_transform; }
     Scene scene() const;
@@ -129,7 +136,7 @@ T* GameObject::AddComponent(A&&... args) {
 template <class T>
 T* GameObject::GetComponent() const {
     for (const auto& c : m_components)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = ComponentCast<T>(c.get())) return t;
     return nullptr;
 }
 
@@ -137,7 +144,7 @@ template <class T>
 std::vector<T*> GameObject::GetComponents() const {
     std::vector<T*> out;
     for (const auto& c : m_components)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = ComponentCast<T>(c.get())) out.push_back(t);
     return out;
 }
 
@@ -145,7 +152,7 @@ template <class T>
 void GameObject::Collect(std::vector<T*>& out, bool includeInactive, bool firstOnly) const {
     if (!includeInactive && !activeInHierarchy()) return;
     for (const auto& c : m_components) {
-        if (auto* t = dynamic_cast<T*>(c.get())) {
+        if (auto* t = ComponentCast<T>(c.get())) {
             out.push_back(t);
             if (firstOnly) return;
         }

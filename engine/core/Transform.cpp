@@ -126,6 +126,7 @@ void Transform::SetSiblingIndex(int index) {
     auto& siblings = World::SiblingsOf(gameObject());
     const int from = GetSiblingIndex();
     const int to = std::clamp(index, 0, static_cast<int>(siblings.size()) - 1);
+    if (from != to) World::Changed();
     if (from < to)
         std::rotate(siblings.begin() + from, siblings.begin() + from + 1, siblings.begin() + to + 1);
     if (from > to) std::rotate(siblings.begin() + to, siblings.begin() + from, siblings.begin() + from + 1);

@@ -33,6 +33,14 @@ struct State {
     int nextSceneHandle = kFirstSceneHandle + 1;
     int buildDepth = 0;
     std::vector<WeakRef<Component>> pendingAwake;
+    // Bumped by every change to the tree's shape (see GameObject::hierarchyVersion).
+    uint64_t version = 1;
+    // Components enabled since the last Start phase that have not started.
+    std::vector<WeakRef<Component>> waitingToStart;
+    // The started, enabled components whose class has an Update, in hierarchy order, as of
+    // `updatingVersion`.
+    std::vector<Component*> updating;
+    uint64_t updatingVersion = 0;
     std::vector<PendingDestroy> destroys;
     // Replaced transforms stay allocated until the end of the frame, since a walk in progress
     // may still hold them.
@@ -69,6 +77,7 @@ std::unique_ptr<GameObject> DetachOwned(GameObject* object) {
     if (it == siblings.end()) return nullptr;
     std::unique_ptr<GameObject> owned = std::move(*it);
     siblings.erase(it);
+    World::Changed();
     return owned;
 }
 
@@ -76,6 +85,16 @@ std::unique_ptr<GameObject> DetachOwned(GameObject* object) {
 
 // What World does with the private state of objects and components.
 struct WorldInternals {
+    // Every component for which `wanted` holds, in hierarchy order.
+    template <class Wanted>
+    static std::vector<Component*> ComponentsInOrder(Wanted wanted) {
+        std::vector<Component*> out;
+        for (GameObject* o : AllObjects())
+            for (const auto& c : o->m_components)
+                if (wanted(c.get())) out.push_back(c.get());
+        return out;
+    }
+
     static bool Dying(const Component* c) {
         return c->m_destroyNotified || !c->m_gameObject || c->m_gameObject->m_destroying;
     }
@@ -84,6 +103,7 @@ struct WorldInternals {
         RoutineScheduler::StopAll(c);
         if (!c->m_enabledState) return;
         c->m_enabledState = false;
+        World::Changed();
         World::Call(c, "OnDisable", [c] { c->OnDisable(); });
     }
 
@@ -147,6 +167,7 @@ struct WorldInternals {
         MarkDead(c);
         auto& list = c->m_gameObject->m_components;
         std::erase_if(list, [c](const auto& p) { return p.get() == c; });
+        World::Changed();
     }
 
     static std::unique_ptr<GameObject> CloneTree(const GameObject* source,
@@ -198,6 +219,7 @@ GameObject* World::CreateObject(std::string name, Transform* parent) {
 }
 
 void World::AttachNew(std::unique_ptr<GameObject> object, GameObject* parent) {
+    Changed();
     object->m_parent = parent;
     if (parent) {
         parent->m_children.push_back(std::move(object));
@@ -249,6 +271,8 @@ void World::ActivateComponent(Component* c) {
     }
     if (c->m_enabled && !c->m_enabledState) {
         c->m_enabledState = true;
+        Changed();
+        if (!c->m_started) S().waitingToStart.emplace_back(c);
         Call(c, "OnEnable", [c] { c->OnEnable(); });
     }
 }
@@ -276,6 +300,7 @@ void World::OnComponentEnabledChanged(Component* c) {
         ActivateComponent(c);
     } else if (c->m_enabledState) {
         c->m_enabledState = false;
+        Changed();
         Call(c, "OnDisable", [c] { c->OnDisable(); });
     }
 }
@@ -301,24 +326,36 @@ void World::EndBuild() {
         if (Component* c = ref.Get()) ActivateComponent(c);
 }
 
+// Walks the tree only in frames where something waits to start, since Starts come in hierarchy
+// order; what a Start enables waits for the next frame.
 void World::RunStarts() {
-    std::vector<Component*> due;
-    for (GameObject* o : AllObjects())
-        for (Component* c : o->GetAllComponents())
-            if (c->m_enabledState && !c->m_started) due.push_back(c);
+    auto& s = S();
+    if (s.waitingToStart.empty()) return;
+    s.waitingToStart.clear();
+    const auto due = WorldInternals::ComponentsInOrder(
+        [](const Component* c) { return c->m_enabledState && !c->m_started; });
     for (Component* c : due) {
-        if (!c->m_enabledState || c->m_started || WorldInternals::Dying(c) || WorldInternals::DestroyDue(c))
+        if (!c->m_enabledState || c->m_started || WorldInternals::Dying(c)) continue;
+        if (WorldInternals::DestroyDue(c)) {
+            s.waitingToStart.emplace_back(c);
             continue;
+        }
         c->m_started = true;
+        Changed();
         Call(c, "Start", [c] { c->Start(); });
     }
 }
 
+// Only components whose class has an Update are called; their list is made again only after
+// the tree changed.
 void World::RunUpdates() {
-    std::vector<Component*> due;
-    for (GameObject* o : AllObjects())
-        for (Component* c : o->GetAllComponents())
-            if (c->m_enabledState && c->m_started) due.push_back(c);
+    auto& s = S();
+    if (s.updatingVersion != s.version) {
+        s.updating = WorldInternals::ComponentsInOrder(
+            [](const Component* c) { return c->m_enabledState && c->m_started && c->HasUpdate(); });
+        s.updatingVersion = s.version;
+    }
+    const auto due = s.updating;  // Updates may change the tree, and with it the list
     for (Component* c : due) {
         if (!c->m_enabledState || WorldInternals::Dying(c) || WorldInternals::DestroyDue(c)) continue;
         Call(c, "Update", [c] { c->Update(); });
@@ -450,11 +487,22 @@ void World::Reset() {
     s.roots.clear();
     s.buildDepth = 0;
     s.pendingAwake.clear();
+    s.waitingToStart.clear();
+    s.updating.clear();
+    Changed();
     s.destroys.clear();
     s.graveyard.clear();
     s.active = Scene{"", kFirstSceneHandle};
     s.sceneNames = {{kFirstSceneHandle, ""}};
     s.nextSceneHandle = kFirstSceneHandle + 1;
+}
+
+void World::Changed() {
+    ++S().version;
+}
+
+uint64_t World::version() {
+    return S().version;
 }
 
 void World::Call(const Component* component, const char* what, const std::function<void()>& call) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,6 +49,10 @@ public:
     static void SwitchScene(const std::string& name, const std::function<void()>& builder);
 
     static void Reset();
+
+    // The tree's shape changed (see GameObject::hierarchyVersion).
+    static void Changed();
+    static uint64_t version();
 
     // Runs one callback of app code; an exception is logged, never thrown through the frame.
     static void Call(const Component* component, const char* what, const std::function<void()>& call);

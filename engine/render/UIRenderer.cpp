@@ -121,15 +121,15 @@ struct UIRenderer::Impl {
                 style->rounded = true;
                 if (!widget->IsInteractable()) style->tint = Theme::disabledTint;
             }
-            if (auto* toggle = dynamic_cast<Toggle*>(widget)) {
+            if (auto* toggle = ComponentCast<Toggle>(widget)) {
                 if (Graphic* mark = toggle->graphic.Get()) {
                     if (!toggle->isOn()) hidden.insert(mark);
                 } else if (style && toggle->isOn()) {
                     style->selected = true;
                 }
-            } else if (auto* field = dynamic_cast<InputField*>(widget)) {
+            } else if (auto* field = ComponentCast<InputField>(widget)) {
                 if (style && field->isFocused()) style->focused = true;
-            } else if (auto* dropdown = dynamic_cast<Dropdown*>(widget)) {
+            } else if (auto* dropdown = ComponentCast<Dropdown>(widget)) {
                 const Text* caption = dropdown->captionText.Get();
                 arrows[object] = caption ? caption->color : Theme::dropdownArrow;
                 if (Transform* list =
@@ -164,7 +164,7 @@ struct UIRenderer::Impl {
         for (Graphic* graphic : object->GetComponents<Graphic>())
             if (graphic->enabled() && !hidden.contains(graphic)) CollectGraphic(*graphic, clip);
         if (auto arrow = arrows.find(object); arrow != arrows.end()) {
-            if (auto* rect = dynamic_cast<RectTransform*>(object->transform())) {
+            if (auto* rect = ComponentCast<RectTransform>(object->transform())) {
                 Command& command = Placed(*rect, clip);
                 command.color = arrow->second;
                 command.opacity = CanvasGroup::EffectiveAlpha(object);
@@ -193,7 +193,7 @@ struct UIRenderer::Impl {
         if (auto it = styles.find(&graphic); it != styles.end()) command.style = it->second;
         if (flat.contains(&graphic)) command.style.rounded = false;
         command.color = graphic.color * command.style.tint;
-        if (auto* image = dynamic_cast<Image*>(&graphic)) {
+        if (auto* image = ComponentCast<Image>(&graphic)) {
             command.sprite = image->sprite;
             if (image->sprite && image->sprite->texture())
                 command.textureUpdate = image->sprite->texture()->updateCount();
@@ -203,7 +203,7 @@ struct UIRenderer::Impl {
             command.fillClockwise = image->fillClockwise;
             command.preserveAspect = image->preserveAspect;
             command.fillAmount = image->fillAmount();
-        } else if (auto* text = dynamic_cast<Text*>(&graphic)) {
+        } else if (auto* text = ComponentCast<Text>(&graphic)) {
             command.text = text->text;
             command.fontSize = text->fontSize;
             command.fontStyle = text->fontStyle;
@@ -219,9 +219,9 @@ struct UIRenderer::Impl {
         if (!painter.Place(*command.rect)) return;
         if (!command.graphic) {
             painter.DrawDropdownArrow(command.color, command.opacity);
-        } else if (auto* image = dynamic_cast<Image*>(command.graphic)) {
+        } else if (auto* image = ComponentCast<Image>(command.graphic)) {
             painter.DrawImage(*image, command.color, command.opacity, command.style);
-        } else if (auto* text = dynamic_cast<Text*>(command.graphic)) {
+        } else if (auto* text = ComponentCast<Text>(command.graphic)) {
             painter.DrawText(*text, command.color, command.opacity, command.wrap);
         }
     }

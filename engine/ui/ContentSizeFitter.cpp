@@ -32,14 +32,14 @@ void ContentSizeFitter::Update() {
 }
 
 void ContentSizeFitter::SetLayoutHorizontal() {
-    auto* rect = dynamic_cast<RectTransform*>(transform());
+    auto* rect = ComponentCast<RectTransform>(transform());
     if (!rect || horizontalFit == FitMode::Unconstrained) return;
     rect->SetSizeWithCurrentAnchors(RectTransform::Axis::Horizontal,
                                     Fitted(gameObject(), horizontalFit, true));
 }
 
 void ContentSizeFitter::SetLayoutVertical() {
-    auto* rect = dynamic_cast<RectTransform*>(transform());
+    auto* rect = ComponentCast<RectTransform>(transform());
     if (!rect || verticalFit == FitMode::Unconstrained) return;
     rect->SetSizeWithCurrentAnchors(RectTransform::Axis::Vertical, Fitted(gameObject(), verticalFit, false));
 }

@@ -85,7 +85,7 @@ void Dropdown::AddOptions(const std::vector<OptionData>& added) {
 
 void Dropdown::Show() {
     if (!IsInteractable() || IsExpanded()) return;
-    auto* self = dynamic_cast<RectTransform*>(transform());
+    auto* self = ComponentCast<RectTransform>(transform());
     Canvas* root = RootCanvas(gameObject());
     if (!self || !root) return;
 

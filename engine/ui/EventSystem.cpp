@@ -155,7 +155,7 @@ void EventSystem::Click(Vector2 screenPoint) {
 }
 
 bool EventSystem::Click(const GameObject* object) {
-    auto* rect = object ? dynamic_cast<RectTransform*>(object->transform()) : nullptr;
+    auto* rect = object ? ComponentCast<RectTransform>(object->transform()) : nullptr;
     if (!rect || !object->activeInHierarchy()) return false;
     Vector3 centre = rect->TransformPoint({rect->rect().center().x, rect->rect().center().y, 0});
     Vector2 point{centre.x, centre.y};

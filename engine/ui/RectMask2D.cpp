@@ -5,7 +5,7 @@
 namespace engine {
 
 RectTransform* RectMask2D::rectTransform() const {
-    return dynamic_cast<RectTransform*>(transform());
+    return ComponentCast<RectTransform>(transform());
 }
 
 Rect RectMask2D::clipRect() const {

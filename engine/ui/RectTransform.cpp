@@ -149,7 +149,7 @@ const Canvas* RectTransform::DrivingCanvas() const {
 }
 
 Rect RectTransform::ParentRect() const {
-    auto* up = dynamic_cast<const RectTransform*>(parent());
+    auto* up = ComponentCast<RectTransform>(parent());
     return up ? up->rect() : Rect{};
 }
 

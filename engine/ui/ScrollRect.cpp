@@ -39,7 +39,7 @@ void ScrollRect::OnDisable() {
 
 RectTransform* ScrollRect::View() const {
     if (RectTransform* view = viewport.Get()) return view;
-    return dynamic_cast<RectTransform*>(transform());
+    return ComponentCast<RectTransform>(transform());
 }
 
 float ScrollRect::Offset() const {

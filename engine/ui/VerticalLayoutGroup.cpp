@@ -12,7 +12,7 @@ template <class Each>
 void ForEachRow(const GameObject& object, Each each) {
     for (const auto& child : object.children()) {
         if (!child->activeSelf()) continue;
-        if (auto* rect = dynamic_cast<RectTransform*>(child->transform())) each(*rect);
+        if (auto* rect = ComponentCast<RectTransform>(child->transform())) each(*rect);
     }
 }
 

@@ -209,7 +209,44 @@ public:
     float width = 100;
 };
 
+// A family of components: lookups by a base class find every class derived from it, lookups by
+// a class find only it and its subclasses, whatever was asked before.
+class Shape : public engine::Component {
+protected:
+    Shape() = default;
+    Shape(const Shape&) = default;
+};
+class Square : public Shape {
+    ENGINE_COMPONENT(Square)
+};
+class Circle : public Shape {
+    ENGINE_COMPONENT(Circle)
+};
+class Ring : public Circle {
+    ENGINE_COMPONENT(Ring)
+};
+
 using GameObjectTest = EngineTest;
+
+TEST_F(GameObjectTest, LookupsByClassFindThatClassAndItsSubclassesOnly) {
+    auto* object = GameObject::Create("o");
+    auto* square = object->AddComponent<Square>();
+    auto* marker = object->AddComponent<Marker>();
+    auto* ring = object->AddComponent<Ring>();
+    auto* circle = object->AddComponent<Circle>();
+    // Asked twice, so that the second answer comes from what the first one learned.
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_THAT(object->GetComponents<Shape>(), ElementsAre(square, ring, circle));
+        EXPECT_THAT(object->GetComponents<Circle>(), ElementsAre(ring, circle));
+        EXPECT_THAT(object->GetComponents<Ring>(), ElementsAre(ring));
+        EXPECT_EQ(object->GetComponent<Circle>(), ring);
+        EXPECT_EQ(object->GetComponent<Marker>(), marker);
+        EXPECT_EQ(object->GetComponent<engine::Transform>(), object->transform());
+        EXPECT_TRUE(object->GetComponents<WideTransform>().empty());
+        EXPECT_EQ(engine::ComponentCast<Shape>(marker), nullptr);
+        EXPECT_EQ(engine::ComponentCast<Shape>(ring), ring);
+    }
+}
 
 TEST_F(GameObjectTest, ComponentsInChildrenSkipInactiveObjectsUnlessAsked) {
     auto* root = GameObject::Create("root");
