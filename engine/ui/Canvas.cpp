@@ -59,12 +59,18 @@ float Canvas::scaleFactor() const {
     return m_scaleFactor;
 }
 
+// Kept until the tree changes: a canvas above is added, removed, enabled or disabled only by
+// such a change, and so is the object moved.
 bool Canvas::isRootCanvas() const {
-    for (GameObject* o = gameObject()->parent(); o; o = o->parent()) {
-        for (auto* canvas : o->GetComponents<Canvas>())
-            if (canvas->enabled()) return false;
+    if (const uint64_t version = GameObject::hierarchyVersion(); m_rootVersion != version) {
+        m_root = true;
+        for (GameObject* o = gameObject()->parent(); o && m_root; o = o->parent()) {
+            for (auto* canvas : o->GetComponents<Canvas>())
+                if (canvas->enabled()) m_root = false;
+        }
+        m_rootVersion = version;
     }
-    return true;
+    return m_root;
 }
 
 void Canvas::SetScreenSource(std::function<ScreenInfo()> source) {

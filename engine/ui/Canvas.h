@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -55,6 +56,9 @@ protected:
 
 private:
     float m_scaleFactor = 1;
+    // isRootCanvas as of a GameObject::hierarchyVersion.
+    mutable uint64_t m_rootVersion = 0;
+    mutable bool m_root = true;
 };
 
 }  // namespace engine

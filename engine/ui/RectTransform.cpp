@@ -139,8 +139,15 @@ Vector3 RectTransform::InverseTransformPoint(Vector3 world) const {
     return ParentToLocal(up ? up->InverseTransformPoint(world) : world);
 }
 
+// Every transformed point asks this, so whether the object has a canvas at all is kept until the
+// tree changes (a canvas added, removed, enabled, disabled; the object moved).
 const Canvas* RectTransform::DrivingCanvas() const {
     if (!gameObject()) return nullptr;
+    if (const uint64_t version = GameObject::hierarchyVersion(); m_canvasVersion != version) {
+        m_hasCanvas = GetComponent<Canvas>() != nullptr;
+        m_canvasVersion = version;
+    }
+    if (!m_hasCanvas) return nullptr;
     for (auto* canvas : GetComponents<Canvas>()) {
         if (canvas->enabled() && canvas->renderMode != RenderMode::WorldSpace && canvas->isRootCanvas())
             return canvas;

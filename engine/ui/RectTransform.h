@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstdint>
 
 #include "engine/core/Transform.h"
 #include "engine/core/Vector.h"
@@ -87,6 +88,9 @@ private:
     Vector2 m_pivot{0.5f, 0.5f};
     Vector2 m_anchoredPosition;
     Vector2 m_sizeDelta{100, 100};
+    // Whether the object has a canvas, as of a GameObject::hierarchyVersion.
+    mutable uint64_t m_canvasVersion = 0;
+    mutable bool m_hasCanvas = false;
 };
 
 }  // namespace engine

@@ -131,5 +131,35 @@ TEST_F(RectTransformTest, ARootCanvasCoversTheScreenAtItsScale) {
     ExpectRect(bar->worldRect(), {0, 2340 - 121.875f, 1080, 121.875f});
 }
 
+TEST_F(RectTransformTest, AReparentedObjectFindsItsNewCanvas) {
+    Canvas::SetScreenSource([] { return Canvas::ScreenInfo{1000, 2000, 0}; });
+    auto rootCanvas = [](const char* name, float scale) {
+        auto* rect = GameObject::Create(name)->AddComponent<RectTransform>();
+        rect->gameObject()->AddComponent<Canvas>()->SetScaleFactor(scale);
+        return rect;
+    };
+    RectTransform* small = rootCanvas("Small", 1);
+    RectTransform* large = rootCanvas("Large", 2);
+    // A 100-unit square at the lower-left corner of its canvas.
+    RectTransform* square =
+        RectTransform::Add(GameObject::Create("Square", small), {0, 0}, {0, 0}, {0, 0}, {0, 0}, {100, 100});
+    ExpectRect(square->worldRect(), {0, 0, 100, 100});
+
+    square->SetParent(large, false);
+    ExpectRect(square->worldRect(), {0, 0, 200, 200});
+
+    // Alone it is laid out in world space, until a canvas of its own makes it cover the screen.
+    square->SetParent(nullptr, false);
+    ExpectRect(square->worldRect(), {0, 0, 100, 100});
+    square->gameObject()->AddComponent<Canvas>();
+    ExpectRect(square->worldRect(), {0, 0, 1000, 2000});
+
+    // Under a canvas its own no longer drives it, until that canvas is switched off.
+    square->SetParent(small, false);
+    ExpectRect(square->worldRect(), {0, 0, 100, 100});
+    small->GetComponent<Canvas>()->SetEnabled(false);
+    ExpectRect(square->worldRect(), {0, 0, 1000, 2000});
+}
+
 }  // namespace
 }  // namespace engine
