@@ -11,13 +11,14 @@ void AllMarketsDialogController::OnEnable() {
     // An opened catalogue starts at its top; a new list while it is open keeps the place.
     if (auto* scroll = ItemMarket ? ItemMarket->GetComponentInParent<engine::ScrollRect>() : nullptr)
         scroll->SetVerticalNormalizedPosition(1);
-    ApiController::EventGetMarketList += {this, &AllMarketsDialogController::OnApiSuccessMarketList};
+    m_subscriptions += ApiController::EventGetMarketList.Subscribe(
+        {this, &AllMarketsDialogController::OnApiSuccessMarketList});
     if (ApiController::Instance) ApiController::Instance->GetMarketList();
     if (BtnBack) BtnBack->onClick.AddListener({this, &AllMarketsDialogController::OnBack});
 }
 
 void AllMarketsDialogController::OnDisable() {
-    ApiController::EventGetMarketList -= {this, &AllMarketsDialogController::OnApiSuccessMarketList};
+    m_subscriptions.Clear();
     if (BtnBack) BtnBack->onClick.RemoveAllListeners();
 }
 

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "records/MarketModel.h"
@@ -36,4 +37,6 @@ protected:
 
 private:
     void OnBack();
+
+    engine::Subscriptions m_subscriptions;
 };

@@ -22,9 +22,11 @@ void LogRed(const std::string& text) {
 
 void LobbyController::OnEnable() {
     if (ApplicationManager::Instance) ApplicationManager::Instance->HideLoader();
-    SignalRConnection::ReconnectedToServer += {this, &LobbyController::OnReconnectedToServer};
+    m_subscriptions +=
+        SignalRConnection::ReconnectedToServer.Subscribe({this, &LobbyController::OnReconnectedToServer});
     // A phone app is expected to check its hub again when it comes back to the foreground.
-    ApplicationManager::OnApplicationForground += {this, &LobbyController::OnApplicationForground};
+    m_subscriptions += ApplicationManager::OnApplicationForground.Subscribe(
+        {this, &LobbyController::OnApplicationForground});
     SubscribePushMessaging();
     SetProfile();
     if (SubscribedMarketsDialog) SubscribedMarketsDialog->InitDialog();
@@ -36,15 +38,14 @@ void LobbyController::Update() {
 }
 
 void LobbyController::OnDisable() {
-    SignalRConnection::ReconnectedToServer -= {this, &LobbyController::OnReconnectedToServer};
-    ApplicationManager::OnApplicationForground -= {this, &LobbyController::OnApplicationForground};
+    m_subscriptions.Clear();
     if (BtnMonthlyReport) BtnMonthlyReport->onClick.RemoveAllListeners();
 }
 
 // The push subscriptions outlive deactivation, so a token that arrives meanwhile is still
 // forwarded; they end with the lobby.
 void LobbyController::OnDestroy() {
-    UnsubscribePushMessaging();
+    m_pushSubscriptions.Clear();
 }
 
 void LobbyController::InitDialog() {
@@ -116,12 +117,9 @@ void LobbyController::OpenMonthlyReport() {
 // Adding removes an earlier subscription first: the lobby may become active many times, and a
 // token must reach the service once per notification, not once per activation.
 void LobbyController::SubscribePushMessaging() {
-    UnsubscribePushMessaging();
-    engine::PushMessaging::TokenReceived += {this, &LobbyController::OnTokenReceived};
-    engine::PushMessaging::MessageReceived += {this, &LobbyController::OnPushNotificationReceived};
-}
-
-void LobbyController::UnsubscribePushMessaging() {
-    engine::PushMessaging::TokenReceived -= {this, &LobbyController::OnTokenReceived};
-    engine::PushMessaging::MessageReceived -= {this, &LobbyController::OnPushNotificationReceived};
+    m_pushSubscriptions.Clear();
+    m_pushSubscriptions +=
+        engine::PushMessaging::TokenReceived.Subscribe({this, &LobbyController::OnTokenReceived});
+    m_pushSubscriptions += engine::PushMessaging::MessageReceived.Subscribe(
+        {this, &LobbyController::OnPushNotificationReceived});
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/device/PushMessaging.h"
 #include "records/UserProfileModel.h"
@@ -49,5 +50,7 @@ protected:
 private:
     void OpenMonthlyReport();
     void SubscribePushMessaging();
-    void UnsubscribePushMessaging();
+
+    engine::Subscriptions m_subscriptions;
+    engine::Subscriptions m_pushSubscriptions;
 };

@@ -28,7 +28,8 @@ void MonthlyReportDialogController::OnEnable() {
     startMonth = std::to_string(half.StartMonth);
     endMonth = std::to_string(half.EndMonth);
 
-    ApiController::EventGetMarketNameList += {this, &MonthlyReportDialogController::OnApiSuccessMarketList};
+    m_subscriptions += ApiController::EventGetMarketNameList.Subscribe(
+        {this, &MonthlyReportDialogController::OnApiSuccessMarketList});
     if (ApiController::Instance) ApiController::Instance->GetMarketNameList();
 
     if (DropdownYears)
@@ -43,7 +44,7 @@ void MonthlyReportDialogController::OnEnable() {
 }
 
 void MonthlyReportDialogController::OnDisable() {
-    ApiController::EventGetMarketNameList -= {this, &MonthlyReportDialogController::OnApiSuccessMarketList};
+    m_subscriptions.Clear();
     if (DropdownYears) DropdownYears->onValueChanged.RemoveAllListeners();
     if (DropdownMonths) DropdownMonths->onValueChanged.RemoveAllListeners();
     if (DropdownGames) DropdownGames->onValueChanged.RemoveAllListeners();

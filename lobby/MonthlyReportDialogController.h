@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "engine/time/DateTime.h"
@@ -66,4 +67,6 @@ private:
     void OnHalfYearChanged(int index);
     void OnMarketChanged(int index);
     void ShowNoMarket();
+
+    engine::Subscriptions m_subscriptions;
 };

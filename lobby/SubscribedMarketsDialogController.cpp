@@ -18,9 +18,10 @@ void SubscribedMarketsDialogController::OnEnable() {
     // An opened board starts at its top; a new list while it is open keeps the place.
     if (auto* scroll = ItemMarket ? ItemMarket->GetComponentInParent<engine::ScrollRect>() : nullptr)
         scroll->SetVerticalNormalizedPosition(1);
-    ApiController::EventGetMarketList += {this, &SubscribedMarketsDialogController::OnApiSuccessMarketList};
-    ApiController::EventMarketSubscribed +=
-        {this, &SubscribedMarketsDialogController::OnApiSuccessMarketSubscribe};
+    m_subscriptions += ApiController::EventGetMarketList.Subscribe(
+        {this, &SubscribedMarketsDialogController::OnApiSuccessMarketList});
+    m_subscriptions += ApiController::EventMarketSubscribed.Subscribe(
+        {this, &SubscribedMarketsDialogController::OnApiSuccessMarketSubscribe});
     if (ApiController::Instance) ApiController::Instance->GetMarketList();
     if (BtnAddMarket)
         BtnAddMarket->onClick.AddListener({this, &SubscribedMarketsDialogController::OpenCatalogue});
@@ -30,9 +31,7 @@ void SubscribedMarketsDialogController::OnEnable() {
 }
 
 void SubscribedMarketsDialogController::OnDisable() {
-    ApiController::EventGetMarketList -= {this, &SubscribedMarketsDialogController::OnApiSuccessMarketList};
-    ApiController::EventMarketSubscribed -=
-        {this, &SubscribedMarketsDialogController::OnApiSuccessMarketSubscribe};
+    m_subscriptions.Clear();
     if (BtnAddMarket) BtnAddMarket->onClick.RemoveAllListeners();
     if (BtnAddMoreMarket) BtnAddMoreMarket->onClick.RemoveAllListeners();
     if (BtnShare) BtnShare->onClick.RemoveAllListeners();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "records/MarketModel.h"
@@ -53,4 +54,6 @@ protected:
 
 private:
     void OpenCatalogue();
+
+    engine::Subscriptions m_subscriptions;
 };

@@ -63,9 +63,9 @@ void ServerManager::Awake() {
 
 void ServerManager::OnEnable() {
     SignalRConnection::OnEnable();
-    InternetStateChange += {this, &ServerManager::OnInternetStateChange};
-    EventResponse += {this, &ServerManager::OnEventResponse};
-    BrodcastResponse += {this, &ServerManager::OnBrodcastResponse};
+    m_subscriptions += InternetStateChange.Subscribe({this, &ServerManager::OnInternetStateChange});
+    m_subscriptions += EventResponse.Subscribe({this, &ServerManager::OnEventResponse});
+    m_subscriptions += BrodcastResponse.Subscribe({this, &ServerManager::OnBrodcastResponse});
 }
 
 void ServerManager::Start() {
@@ -74,9 +74,7 @@ void ServerManager::Start() {
 
 // The connection's own subscriptions stay: the manager lives for the whole run.
 void ServerManager::OnDisable() {
-    InternetStateChange -= {this, &ServerManager::OnInternetStateChange};
-    EventResponse -= {this, &ServerManager::OnEventResponse};
-    BrodcastResponse -= {this, &ServerManager::OnBrodcastResponse};
+    m_subscriptions.Clear();
 }
 
 // -- connection ------------------------------------------------------------------------------

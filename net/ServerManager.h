@@ -108,4 +108,5 @@ private:
     RoomInfo m_activeRoom;
     RoomCallback m_onLeaveRoomResponse;
     RoomCallback m_onSwitchRoomResponse;
+    engine::Subscriptions m_subscriptions;
 };

@@ -119,7 +119,7 @@ void SignalRConnection::Update() {
 }
 
 void SignalRConnection::OnDisable() {
-    Unsubscribe();
+    m_hubSubscriptions.Clear();
 }
 
 // -- properties ------------------------------------------------------------------------------
@@ -537,20 +537,11 @@ void SignalRConnection::StopReconnectTimer() {
 // -- subscriptions ---------------------------------------------------------------------------
 
 void SignalRConnection::Subscribe() {
-    m_signalR->OnConnected += {this, &SignalRConnection::OnConnected};
-    m_signalR->OnClosed += {this, &SignalRConnection::OnClosed};
-    m_signalR->OnError += {this, &SignalRConnection::OnError};
-    m_signalR->OnReconnecting += {this, &SignalRConnection::OnReconnecting};
-    m_signalR->OnReconnected += {this, &SignalRConnection::OnReconnected};
-    m_signalR->OnStateChanged += {this, &SignalRConnection::OnStateChanged};
-}
-
-void SignalRConnection::Unsubscribe() {
-    if (!m_signalR) return;
-    m_signalR->OnConnected -= {this, &SignalRConnection::OnConnected};
-    m_signalR->OnClosed -= {this, &SignalRConnection::OnClosed};
-    m_signalR->OnError -= {this, &SignalRConnection::OnError};
-    m_signalR->OnReconnecting -= {this, &SignalRConnection::OnReconnecting};
-    m_signalR->OnReconnected -= {this, &SignalRConnection::OnReconnected};
-    m_signalR->OnStateChanged -= {this, &SignalRConnection::OnStateChanged};
+    m_hubSubscriptions.Clear();
+    m_hubSubscriptions += m_signalR->OnConnected.Subscribe({this, &SignalRConnection::OnConnected});
+    m_hubSubscriptions += m_signalR->OnClosed.Subscribe({this, &SignalRConnection::OnClosed});
+    m_hubSubscriptions += m_signalR->OnError.Subscribe({this, &SignalRConnection::OnError});
+    m_hubSubscriptions += m_signalR->OnReconnecting.Subscribe({this, &SignalRConnection::OnReconnecting});
+    m_hubSubscriptions += m_signalR->OnReconnected.Subscribe({this, &SignalRConnection::OnReconnected});
+    m_hubSubscriptions += m_signalR->OnStateChanged.Subscribe({this, &SignalRConnection::OnStateChanged});
 }

@@ -144,7 +144,6 @@ protected:
 
 private:
     void Subscribe();
-    void Unsubscribe();
     void RegisterClientMethods();
 
     // Receive steps of the client methods.
@@ -172,4 +171,5 @@ private:
 
     InvokeId m_reconnectTimer = 0;
     InvokeId m_internetToastTimer = 0;
+    engine::Subscriptions m_hubSubscriptions;
 };

@@ -69,8 +69,10 @@ void ApplicationManager::OnEnable() {
     SetDefaultCamera();
     engine::Application::runInBackground = true;
     engine::Log::SetEnabled(false);
-    ShellEvents::ScaleRatioReceived += {this, &ApplicationManager::OnGetScaleRatio};
-    engine::SceneManager::activeSceneChanged += {this, &ApplicationManager::OnActiveSceneChanged};
+    m_subscriptions +=
+        ShellEvents::ScaleRatioReceived.Subscribe({this, &ApplicationManager::OnGetScaleRatio});
+    m_subscriptions +=
+        engine::SceneManager::activeSceneChanged.Subscribe({this, &ApplicationManager::OnActiveSceneChanged});
 }
 
 void ApplicationManager::Update() {
@@ -88,8 +90,7 @@ void ApplicationManager::OnDisable() {
     // The probe timer is started only on creation, so a manager that comes back stays quiet.
     if (m_probeTimer) CancelInvoke(m_probeTimer);
     m_probeTimer = 0;
-    ShellEvents::ScaleRatioReceived -= {this, &ApplicationManager::OnGetScaleRatio};
-    engine::SceneManager::activeSceneChanged -= {this, &ApplicationManager::OnActiveSceneChanged};
+    m_subscriptions.Clear();
 }
 
 void ApplicationManager::OnApplicationPause(bool paused) {

@@ -32,7 +32,8 @@ class ToastController;
 // scale ratio as its own events.
 //
 //     ApplicationManager::Instance->ShowLoader("Loading");
-//     ApplicationManager::OnSceneChanged += {this, &UIScaler::ApplicationManager_OnSceneChanged};
+//     m_subscriptions +=
+//         ApplicationManager::OnSceneChanged.Subscribe({this, &UIScaler::ApplicationManager_OnSceneChanged});
 class ApplicationManager : public engine::Component {
     ENGINE_COMPONENT(ApplicationManager)
 
@@ -143,4 +144,5 @@ private:
 
     static inline bool s_isOfflineMode = false;
     InvokeId m_probeTimer = 0;
+    engine::Subscriptions m_subscriptions;
 };

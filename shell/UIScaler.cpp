@@ -10,11 +10,12 @@
 
 void UIScaler::OnEnable() {
     DontDestroyOnLoad(gameObject());
-    ApplicationManager::OnSceneChanged += {this, &UIScaler::ApplicationManager_OnSceneChanged};
+    m_subscriptions +=
+        ApplicationManager::OnSceneChanged.Subscribe({this, &UIScaler::ApplicationManager_OnSceneChanged});
 }
 
 void UIScaler::OnDisable() {
-    ApplicationManager::OnSceneChanged -= {this, &UIScaler::ApplicationManager_OnSceneChanged};
+    m_subscriptions.Clear();
 }
 
 float UIScaler::GetScale(int width, int height, engine::Vector2 scalerReferenceResolution,

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Vector.h"
 
 namespace engine {
@@ -32,4 +33,6 @@ protected:
 private:
     void ApplicationManager_OnSceneChanged(float scaleFactor);
     void UpdateUIScale(const std::vector<engine::Canvas*>& canvasList);
+
+    engine::Subscriptions m_subscriptions;
 };

@@ -19,7 +19,7 @@
 // updates the preference cache, raises the static events (declared in ApiControllerEvents)
 // and, after registration or login, opens the hub connection and connects the user.
 //
-//     ApiController::EventGetMarketList += {this, &Board::OnMarketList};
+//     m_subscriptions += ApiController::EventGetMarketList.Subscribe({this, &Board::OnMarketList});
 //     ApiController::Instance->GetMarketList();
 class ApiController : public engine::Component, public ApiControllerEvents {
     ENGINE_COMPONENT(ApiController)

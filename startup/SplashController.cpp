@@ -63,31 +63,28 @@ void LogDisconnected(bool IsDataConnectionOn) {
 
 void SplashController::OnEnable() {
     PreferenceManager::InitDefaultSetting();
-    ApiController::ELoginRegistration += {this, &SplashController::OnLoginRegistrationResponse};
+    m_subscriptions +=
+        ApiController::ELoginRegistration.Subscribe({this, &SplashController::OnLoginRegistrationResponse});
     if (TxtAppVersion) TxtAppVersion->text = "ver: " + engine::Application::version();
-    SignalRConnection::ReconnectedToServer += {this, &SplashController::OnReconnectedToServer};
-    SignalRConnection::InternetStateChange += {this, &SplashController::InternetStateChange};
+    m_subscriptions +=
+        SignalRConnection::ReconnectedToServer.Subscribe({this, &SplashController::OnReconnectedToServer});
+    m_subscriptions +=
+        SignalRConnection::InternetStateChange.Subscribe({this, &SplashController::InternetStateChange});
 }
 
 void SplashController::Start() {
     if (ApplicationManager* manager = ApplicationManager::Instance) {
-        m_connectivitySource = manager;
-        manager->eventIsConnectedToInternet += {this, &SplashController::IsConnectedToInternet};
-        manager->eventIsDisconnectedFromInternet += {this, &SplashController::IsDisconnectedFromInternet};
+        m_subscriptions +=
+            manager->eventIsConnectedToInternet.Subscribe({this, &SplashController::IsConnectedToInternet});
+        m_subscriptions += manager->eventIsDisconnectedFromInternet.Subscribe(
+            {this, &SplashController::IsDisconnectedFromInternet});
         manager->ShowLoader("Loading");
     }
     CheckForMaintenanceAndUpdate();
 }
 
 void SplashController::OnDisable() {
-    ApiController::ELoginRegistration -= {this, &SplashController::OnLoginRegistrationResponse};
-    SignalRConnection::ReconnectedToServer -= {this, &SplashController::OnReconnectedToServer};
-    SignalRConnection::InternetStateChange -= {this, &SplashController::InternetStateChange};
-    if (ApplicationManager* manager = m_connectivitySource) {
-        manager->eventIsConnectedToInternet -= {this, &SplashController::IsConnectedToInternet};
-        manager->eventIsDisconnectedFromInternet -= {this, &SplashController::IsDisconnectedFromInternet};
-    }
-    m_connectivitySource = nullptr;
+    m_subscriptions.Clear();
 }
 
 void SplashController::OnLoginRegistrationResponse(const UserProfileModel&) {
@@ -252,20 +249,17 @@ void Demo::OnEnable() {
 
 void Demo::Start() {
     if (ApplicationManager* manager = ApplicationManager::Instance) {
-        m_connectivitySource = manager;
-        manager->eventIsConnectedToInternet += {this, &Demo::IsConnectedToInternet};
-        manager->eventIsDisconnectedFromInternet += {this, &Demo::IsDisconnectedFromInternet};
+        m_subscriptions +=
+            manager->eventIsConnectedToInternet.Subscribe({this, &Demo::IsConnectedToInternet});
+        m_subscriptions +=
+            manager->eventIsDisconnectedFromInternet.Subscribe({this, &Demo::IsDisconnectedFromInternet});
     }
     CheckForMaintenanceAndUpdate();
     if (ApplicationManager* manager = ApplicationManager::Instance) manager->ShowLoader("Loading");
 }
 
 void Demo::OnDisable() {
-    if (ApplicationManager* manager = m_connectivitySource) {
-        manager->eventIsConnectedToInternet -= {this, &Demo::IsConnectedToInternet};
-        manager->eventIsDisconnectedFromInternet -= {this, &Demo::IsDisconnectedFromInternet};
-    }
-    m_connectivitySource = nullptr;
+    m_subscriptions.Clear();
 }
 
 void Demo::IsConnectedToInternet(int64_t lag) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "engine/core/Component.h"
+#include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "net/wire/InternetState.h"
@@ -73,7 +74,7 @@ private:
                                 const std::optional<UpdateModel>& release);
     void OpenStorePage();
 
-    engine::WeakRef<ApplicationManager> m_connectivitySource;
+    engine::Subscriptions m_subscriptions;
 };
 
 // A reduced start-up screen: shows the version, authorizes and offers the self-update, and
@@ -98,5 +99,5 @@ protected:
     void OnDisable() override;
 
 private:
-    engine::WeakRef<ApplicationManager> m_connectivitySource;
+    engine::Subscriptions m_subscriptions;
 };

@@ -100,23 +100,19 @@ class Event;
 
 // Keeps one delegate on one event while it lives: destroying or resetting it removes exactly
 // that delegate (not another equal one), and does nothing when the event is gone already.
-// Movable; a copy starts empty, as a copied event does, so a component holding one can be
-// copied by Object::Instantiate and the copy subscribes for itself. A raise that began before
-// the removal still calls the delegate: the event raises a snapshot.
+// Move-only; a component keeps its subscriptions in a Subscriptions, which it may be copied
+// with. A raise that began before the removal still calls the delegate: the event raises a
+// snapshot.
 //
-//     m_onList = Board::EventGetMarketList.Subscribe({this, &Board::OnMarketList});  // OnEnable
-//     m_onList.Reset();                                                               // OnDisable
+//     engine::Subscription listen(SignalRConnection::ReconnectedToServer, [&] { ++reconnected; });
 class Subscription {
 public:
     Subscription() = default;
     // Adds `handler` to `event` for the lifetime of this object.
     template <class... Args, class F>
     Subscription(Event<Args...>& event, F&& handler);
-    Subscription(const Subscription&) {}
-    Subscription& operator=(const Subscription& other) {
-        if (this != &other) Reset();
-        return *this;
-    }
+    Subscription(const Subscription&) = delete;
+    Subscription& operator=(const Subscription&) = delete;
     Subscription(Subscription&& other) noexcept : m_remove(std::exchange(other.m_remove, nullptr)) {}
     Subscription& operator=(Subscription&& other) noexcept {
         if (this != &other) {
@@ -141,6 +137,29 @@ private:
     std::function<void()> m_remove;
 };
 
+// The subscriptions of one owner that end together, typically what a component adds in OnEnable
+// and clears in OnDisable. A copy holds none, as a copied event does, so that Object::Instantiate
+// can copy the component and the copy subscribes for itself.
+//
+//     m_subscriptions += ApiController::EventGetMarketList.Subscribe({this, &Board::OnMarketList});
+//     m_subscriptions.Clear();
+class Subscriptions {
+public:
+    Subscriptions() = default;
+    Subscriptions(const Subscriptions&) {}
+    Subscriptions& operator=(const Subscriptions&) { return *this; }
+
+    Subscriptions& operator+=(Subscription subscription) {
+        m_list.push_back(std::move(subscription));
+        return *this;
+    }
+    void Clear() { m_list.clear(); }
+    bool empty() const { return m_list.empty(); }
+
+private:
+    std::vector<Subscription> m_list;
+};
+
 // A multicast event: Add appends (duplicates allowed), Remove takes out the last delegate equal
 // to the given one (nothing when absent), Raise calls a snapshot of the list in order, so
 // handlers may add or remove during a raise without affecting it. Add and Remove are safe
@@ -151,8 +170,9 @@ private:
 // which is what copying a component (Object::Instantiate) needs.
 //
 //     static engine::Event<const std::string&> EventGetMarketList;
-//     EventGetMarketList += {this, &Board::OnMarketList};   // in OnEnable
-//     EventGetMarketList -= {this, &Board::OnMarketList};   // in OnDisable
+//     EventGetMarketList += {this, &Board::OnMarketList};
+//     EventGetMarketList -= {this, &Board::OnMarketList};
+//     m_subscriptions += EventGetMarketList.Subscribe({this, &Board::OnMarketList});  // ends by itself
 template <class... Args>
 class Event {
 public:

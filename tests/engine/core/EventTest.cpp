@@ -179,18 +179,22 @@ TEST(SubscriptionTest, MovingHandsTheDelegateOnAndResettingTwiceRemovesOnce) {
     EXPECT_EQ(event.Count(), 0u);
 }
 
-TEST(SubscriptionTest, ACopyHoldsNothingSoTheOriginalStillRemovesItsDelegate) {
-    Event<> event;
-    engine::Subscription original = event.Subscribe([] {});
+TEST(SubscriptionTest, SubscriptionsEndTogetherAndACopyHoldsNone) {
+    Event<> first;
+    Event<int> second;
+    engine::Subscriptions all;
+    all += first.Subscribe([] {});
+    all += second.Subscribe([](int) {});
     {
-        engine::Subscription copy = original;
-        EXPECT_FALSE(copy);
-        copy = original;
-        EXPECT_FALSE(copy);
+        engine::Subscriptions copy = all;
+        EXPECT_TRUE(copy.empty());
+        copy = all;
+        EXPECT_TRUE(copy.empty());
     }
-    EXPECT_EQ(event.Count(), 1u);
-    original.Reset();
-    EXPECT_EQ(event.Count(), 0u);
+    EXPECT_EQ(first.Count() + second.Count(), 2u);
+    all.Clear();
+    EXPECT_EQ(first.Count() + second.Count(), 0u);
+    EXPECT_TRUE(all.empty());
 }
 
 TEST(SubscriptionTest, OutlivingItsEventIsHarmless) {
