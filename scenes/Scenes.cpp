@@ -16,6 +16,7 @@
 #include "scenes/SplashSceneBuilder.h"
 #include "scenes/UiKit.h"
 #include "shell/ApplicationManager.h"
+#include "startup/DialogAutoUpdateController.h"
 #include "startup/SplashController.h"
 
 void Scenes::Register(const DeploymentSettings& settings) {
@@ -27,6 +28,7 @@ void Scenes::Register(const DeploymentSettings& settings) {
     DeviceManager::SetIpEchoURL(settings.IpEchoURL);
     SplashController::StoreWebAddress = settings.StoreWebAddress;
     SplashController::GuestOtp = settings.GuestOtp;
+    DialogAutoUpdateController::IsAllowHttp = settings.IsAllowHttp;
     SubscribedMarketsDialogController::StoreLink = settings.ShareLink();
     Api::SetBaseUrl((settings.IsAllowHttp ? "http://" : "") + settings.serverAddress);
 

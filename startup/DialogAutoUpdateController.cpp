@@ -15,6 +15,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "engine/uri/Uri.h"
 #include "shell/ApplicationManager.h"
 
 namespace {
@@ -73,8 +74,16 @@ std::string DialogAutoUpdateController::ProgressText(float progress) {
 }
 
 engine::Routine DialogAutoUpdateController::downLoadFromServer() {
+    // The release record carries no digest of the package, so the transport is all that vouches
+    // for what gets installed: https, or plain http only where the deployment allows it.
+    const std::string link = data.AndroidAppLink.value_or("");
+    if (!IsFetchable(link)) {
+        ReportDownloadFailure(IsAllowHttp ? "The package link is not http or https"
+                                          : "The package link is not https");
+        co_return;
+    }
     const std::string savePath = SavePath();
-    auto request = engine::HttpRequest::Get(data.AndroidAppLink.value_or(""));
+    auto request = engine::HttpRequest::Get(link);
     request->SetRequestHeader("User-Agent", kUserAgent);
     request->SendWebRequest();
     while (!request->IsDone()) {
@@ -116,6 +125,12 @@ engine::Routine DialogAutoUpdateController::downLoadFromServer() {
         engine::Log::Warning(std::string("Error: ") + e.what());
         engine::Log::Info("Error saving data");
     }
+}
+
+bool DialogAutoUpdateController::IsFetchable(const std::string& link) {
+    const auto address = engine::Uri::TryCreateAbsolute(link);  // the scheme in lower case
+    if (!address) return false;
+    return address->starts_with("https://") || (IsAllowHttp && address->starts_with("http://"));
 }
 
 void DialogAutoUpdateController::ReportDownloadFailure(const std::string& reason) {

@@ -15,8 +15,9 @@ class Text;
 // The self-update dialog of a sideloaded install: downloads the release's package, shows the
 // progress, saves it under the data folder and hands it to the Android package installer
 // (a plain file address below API level 24, the file provider's content address from 24 on).
-// Only a complete, successful transfer with a body is written and installed; anything else is
-// reported in the dialog and the update button works again.
+// Only a complete, successful transfer with a body, from an https link (or a plain http one
+// where the deployment allows it), is written and installed; anything else is reported in the
+// dialog and the update button works again.
 //
 //     DialogAutoUpdate->InitDialog(updateModel);   // shows the dialog and starts the download
 class DialogAutoUpdateController : public engine::Component {
@@ -24,6 +25,9 @@ class DialogAutoUpdateController : public engine::Component {
 
 public:
     static constexpr const char* kPackageFileName = "Brivane Results.apk";
+    // Deployment setting, set by the app before the scene loads: whether the package may come
+    // over plain http. An https link is always fetched; a link of any other kind never is.
+    static inline bool IsAllowHttp = true;
 
     engine::Ref<engine::Button> BtnOff;
     engine::Ref<engine::Button> BtnClose;
@@ -54,5 +58,6 @@ protected:
 private:
     engine::Routine downLoadFromServer();
     void OnBtnUpdateNow();
+    static bool IsFetchable(const std::string& link);
     void ReportDownloadFailure(const std::string& reason);
 };

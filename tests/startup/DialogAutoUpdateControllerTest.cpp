@@ -46,12 +46,16 @@ protected:
         dialog->TxtProgress = child("TxtProgress")->AddComponent<engine::Text>();
         dialog->Progress = child("Progress")->AddComponent<engine::Image>();
     }
-    void TearDown() override { Engine::Reset(); }
+    void TearDown() override {
+        Engine::Reset();
+        DialogAutoUpdateController::IsAllowHttp = true;
+    }
 
-    void Open(const std::string& path) {
+    void Open(const std::string& path) { OpenLink(server->Url(path)); }
+    void OpenLink(const std::string& link) {
         UpdateModel release;
         release.AndroidAppVersion = "2.0";
-        release.AndroidAppLink = server->Url(path);
+        release.AndroidAppLink = link;
         dialog->InitDialog(release);
     }
     static bool Pump(const std::function<bool()>& done) { return Engine::PumpUntil(done, kSocketDeadline); }
@@ -198,6 +202,53 @@ TEST_F(DialogAutoUpdateControllerTest, AFailedTransferWritesNothingAndLetsTheUse
     dialog->BtnUpdateNow->onClick.Invoke();
     ASSERT_TRUE(Pump(InstallerStarted));
     EXPECT_EQ(SavedPackage(), "package-bytes");
+}
+
+TEST_F(DialogAutoUpdateControllerTest,
+       APackageLinkIsFetchedOnlyOverHttpsOrOverHttpWhereTheDeploymentAllowsIt) {
+    struct Case {
+        std::string name;
+        bool allowHttp;
+        std::string link;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"http where allowed", true, "/package.apk", false},
+        {"http where not allowed", false, "/package.apk", true},
+        {"http in capitals where not allowed", false, "HTTP://127.0.0.1:9/package.apk", true},
+        {"https where http is not allowed", false, "https://127.0.0.1:1/package.apk", false},
+        {"another scheme", true, "ftp://127.0.0.1/package.apk", true},
+        {"a file", true, "file:///tmp/package.apk", true},
+        {"no link", true, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        engine::File::Delete(DialogAutoUpdateController::SavePath());
+        DialogAutoUpdateController::IsAllowHttp = c.allowHttp;
+        server->Route("/package.apk", {.body = "package-bytes"});
+        engine::LogCapture log;
+        OpenLink(c.link.starts_with("/") ? server->Url(c.link) : c.link);
+        if (!c.refused && c.link.starts_with("/")) {
+            ASSERT_TRUE(Pump(InstallerStarted));
+            EXPECT_EQ(SavedPackage(), "package-bytes");
+            continue;
+        }
+        if (!c.refused) {  // nothing listens there: the transfer was tried and failed
+            ASSERT_TRUE(Pump([&] { return log.Contains("Failed to download the update"); }));
+            EXPECT_EQ(dialog->TxtDescription->text.find("link"), std::string::npos)
+                << dialog->TxtDescription->text;
+            continue;
+        }
+        Engine::AdvanceFrames(5);
+        EXPECT_TRUE(dialog->TxtDescription->text.starts_with("Download failed: The package link is not"))
+            << dialog->TxtDescription->text;
+        EXPECT_TRUE(server->Requests().empty());
+        EXPECT_FALSE(engine::File::Exists(DialogAutoUpdateController::SavePath()));
+        EXPECT_FALSE(InstallerStarted());
+        EXPECT_FALSE(engine::Application::isQuitRequested());
+        EXPECT_TRUE(dialog->gameObject()->activeSelf());
+    }
 }
 
 TEST_F(DialogAutoUpdateControllerTest, WithoutTheAndroidBridgeTheSaveStepFailsAndTheDialogStaysOpen) {
