@@ -137,8 +137,6 @@ private:
 struct TransportCase {
     const char* name;
     TransportTypes transport;
-    // A server that ends its transports answers a held poll; the next poll simply goes on.
-    bool dropNeedsReconnect = true;
 };
 
 void PrintTo(const TransportCase& c, std::ostream* out) {
@@ -199,17 +197,19 @@ TEST_P(HubConnectionServiceTest, CallsHubMethodsAndReceivesClientMethods) {
     EXPECT_TRUE(errors.empty());
 }
 
+// The server forgets the connection with its transports. Streams and sockets see the end and
+// resume after the usual pause; the next poll is told to reconnect, so the hubs hear of it.
 TEST_P(HubConnectionServiceTest, CarriesOnWhenTheServerDropsTheTransport) {
     EchoThrough("before");
     host->DropConnections();
-    if (GetParam().dropNeedsReconnect) {
-        ASSERT_TRUE(WaitFor([&] { return connection->State() == ConnectionStates::Reconnecting; }));
-        Engine::Advance(2.1);
-        ASSERT_TRUE(WaitFor([&] { return connection->State() == ConnectionStates::Connected; }));
-        ASSERT_EQ(host->Targets("reconnect").size(), 1u);
-        EXPECT_NE(host->Targets("reconnect")[0].find("messageId="), std::string::npos);
-        EXPECT_EQ(log, (std::vector<std::string>{"reconnecting", "reconnected"}));
-    }
+    ASSERT_TRUE(WaitFor([&] { return connection->State() == ConnectionStates::Reconnecting; }));
+    Engine::Advance(2.1);
+    ASSERT_TRUE(WaitFor([&] { return host->Targets("reconnect").size() == 1; }));
+    // A held long poll means the server took it back.
+    if (GetParam().transport == TransportTypes::LongPolling) Engine::Advance(1.1);
+    ASSERT_TRUE(WaitFor([&] { return connection->State() == ConnectionStates::Connected; }));
+    EXPECT_NE(host->Targets("reconnect")[0].find("messageId="), std::string::npos);
+    EXPECT_EQ(log, (std::vector<std::string>{"reconnecting", "reconnected"}));
     EchoThrough("after");
     EXPECT_EQ(host->Targets("start").size(), 1u);
 }
@@ -231,7 +231,7 @@ INSTANTIATE_TEST_SUITE_P(EveryTransport, HubConnectionServiceTest,
                          ::testing::Values(TransportCase{"WebSockets", TransportTypes::WebSockets},
                                            TransportCase{"ServerSentEvents",
                                                          TransportTypes::ServerSentEvents},
-                                           TransportCase{"LongPolling", TransportTypes::LongPolling, false}),
+                                           TransportCase{"LongPolling", TransportTypes::LongPolling}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
