@@ -15,6 +15,8 @@
 #include "engine/ui/Toggle.h"
 #include "lobby/AllMarketsDialogController.h"
 #include "lobby/ItemMarket.h"
+#include "scenes/ApplicationManagerBuilder.h"
+#include "shell/ApplicationManager.h"
 #include "tests/lobby/LobbyFixture.h"
 
 namespace {
@@ -134,9 +136,16 @@ TEST_F(SubscribedMarketsDialogControllerTest, ShareWritesTheAppIconAndOpensTheSh
     SubscribedMarketsDialogController::StoreLink.clear();
 }
 
-TEST_F(SubscribedMarketsDialogControllerTest, ShareWithoutNetworkWritesAndSharesNothing) {
+TEST_F(SubscribedMarketsDialogControllerTest,
+       ShareWithoutNetworkAsksForTheConnectionAndWritesAndSharesNothing) {
+    ApplicationManager* app = ApplicationManagerBuilder::Build();
     engine::DeviceProfile::Current().internetReachability = engine::NetworkReachability::NotReachable;
     board->Share();
+    std::vector<std::string> toasts;
+    for (const auto& toast : app->ToastObjectList)
+        if (auto* text = toast ? toast->GetComponentInChildren<engine::Text>(true) : nullptr)
+            toasts.push_back(text->text);
+    EXPECT_EQ(toasts, std::vector<std::string>{"Please check your internet connection!"});
     EXPECT_TRUE(engine::NativeShare::sharedRequests().empty());
     EXPECT_FALSE(engine::File::Exists(
         engine::Path::Combine(engine::Application::temporaryCachePath(), "capture.png")));

@@ -54,20 +54,34 @@ LoginRegModel GuestModel(const std::string& deviceId) {
     return model;
 }
 
+// A successful reply to `method` with data of the kind its dispatch row reads.
+BaseDataModel ReplyInKind(const std::string& method) {
+    if (method == "market-list" || method == "market-name-list" || method == "market-subscribe")
+        return Reply(method, wire::ToJsonValue(TwoMarkets()));
+    if (method == "market-month-result") return Reply(method, wire::ToJsonValue(GamesModel{}));
+    if (method == "authorize-app") return Reply(method, wire::ToJsonValue(MaintenanceUpdateModel{}));
+    if (method == "user-registration" || method == "user-login")
+        return Reply(method, *wire::JsonValue::Parse(kProfile));
+    return Reply(method);
+}
+
 // The API endpoint is a scripted server that keeps every deciphered request envelope and answers
-// each with a reply no dispatch row handles.
+// each with a reply no dispatch row handles (or, with answerInKind, with a reply to its method).
 class ApiControllerRequestTest : public ::testing::Test {
 protected:
     void SetUp() override {
         endpoint.Route("/api", [this](const testsupport::RecordedRequest& request) {
             auto plain = Encrypt::ToDecrypt(request.FormField("Data").value_or(""), startuptest::kApiKey);
+            const BaseDataModel envelope =
+                plain ? wire::Deserialize<BaseDataModel>(*plain).Value() : BaseDataModel{};
             {
                 std::lock_guard lock(mutex);
-                envelopes.push_back(plain ? wire::Deserialize<BaseDataModel>(*plain).Value()
-                                          : BaseDataModel{});
+                envelopes.push_back(envelope);
             }
+            const BaseDataModel reply =
+                answerInKind ? ReplyInKind(envelope.Method.value_or("")) : Reply("echo");
             ApiDataModel body;
-            body.Data = Encrypt::ToEncrypt(wire::Serialize(Reply("echo")), startuptest::kApiKey).Value();
+            body.Data = Encrypt::ToEncrypt(wire::Serialize(reply), startuptest::kApiKey).Value();
             return testsupport::HttpReply{.body = wire::Serialize(body)};
         });
         engine::DeviceProfile::Current().hostAddresses = std::vector<std::string>{"192.168.1.5"};
@@ -87,6 +101,8 @@ protected:
         return map ? Params(map->begin(), map->end()) : Params{};
     }
 
+    // Set before SetUp, so the server thread only ever reads it.
+    bool answerInKind = false;
     StartupWorld world;
     testsupport::LoopbackHttpServer endpoint;
     std::mutex mutex;
@@ -150,6 +166,53 @@ TEST_F(ApiControllerRequestTest, EachRequestSendsItsParametersInOrderUnderItsMet
         EXPECT_EQ(envelope.Method, cases[i].method);
         EXPECT_EQ(envelope.ActionCode, 0);
         EXPECT_EQ(ParamsOf(envelope), cases[i].params) << cases[i].method;
+    }
+}
+
+class ApiControllerLoaderTest : public ApiControllerRequestTest {
+protected:
+    ApiControllerLoaderTest() { answerInKind = true; }
+};
+
+TEST_F(ApiControllerLoaderTest, EachOperationShowsItsLoaderUntilItsReplyHidesIt) {
+    enum class Shown { DataLoader, Loading, Nothing };
+    struct Case {
+        std::string method;
+        std::function<void(ApiController&)> send;
+        Shown shown;
+    };
+    const std::vector<Case> cases = {
+        {"market-list", [](ApiController& api) { api.GetMarketList(); }, Shown::DataLoader},
+        {"market-name-list", [](ApiController& api) { api.GetMarketNameList(); }, Shown::DataLoader},
+        {"market-subscribe", [](ApiController& api) { api.SubscribeMarket("3", true); }, Shown::Loading},
+        {"market-month-result",
+         [](ApiController& api) { api.MarketMonthResult("1", "6", "2025", "3", nullptr); },
+         Shown::DataLoader},
+        {"authorize-app", [](ApiController& api) { api.AuthorizeApp(nullptr); }, Shown::Loading},
+        {"update-device-info", [](ApiController& api) { api.UpdateDeviceInfo("token-1"); }, Shown::Nothing},
+        {"user-registration", [](ApiController& api) { api.UserRegistration(GuestModel("device-7")); },
+         Shown::Loading},
+        {"user-login", [](ApiController& api) { api.UserLogin(GuestModel("device-7"), nullptr); },
+         Shown::Loading},
+    };
+    // Heard after the controller, which listens first.
+    size_t replies = 0;
+    const engine::Subscription heard(SignalRConnection::EventResponse,
+                                     [&](const BaseDataModel&) { ++replies; });
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.method);
+        c.send(*world.api);
+        EXPECT_EQ(world.DataLoaderShown(), c.shown == Shown::DataLoader);
+        EXPECT_EQ(world.LoaderShown(), c.shown == Shown::Loading);
+        if (c.shown == Shown::Loading)
+            EXPECT_EQ(world.manager->ApplicationLoader->TxtLoader->text, "Loading");
+
+        ASSERT_TRUE(StartupWorld::Pump([&] { return replies == i + 1; }));
+        EXPECT_EQ(Envelopes().back().Method, c.method);
+        EXPECT_FALSE(world.DataLoaderShown());
+        EXPECT_FALSE(world.LoaderShown());
+        EXPECT_FALSE(world.ActionDialog().gameObject()->activeSelf());
     }
 }
 
