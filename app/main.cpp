@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options->help) {
-        std::cout << "Brivane Results " << BRIVANE_VERSION << '\n' << AppOptions::Usage();
+        std::cout << "Brivane Results " << engine::DeviceProfile::BuildVersion() << '\n'
+                  << AppOptions::Usage();
         return 0;
     }
 

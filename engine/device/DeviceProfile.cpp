@@ -150,6 +150,10 @@ private:
 
 }  // namespace
 
+const char* DeviceProfile::BuildVersion() {
+    return BRIVANE_VERSION;
+}
+
 DeviceProfile& DeviceProfile::Current() {
     static DeviceProfile profile;
     return profile;

@@ -23,8 +23,9 @@ struct DeviceProfile {
     int screenWidth = 1080;
     int screenHeight = 2340;
     ScreenOrientation orientation = ScreenOrientation::Portrait;
-    // The version text the app compares as a decimal number, so it is major.minor.
-    std::string version = "1.0";
+    // The version text the app compares as a decimal number, so it is major.minor; this
+    // build's own unless a profile simulates another.
+    std::string version = BuildVersion();
     std::string identifier = "com.brivane.results";
     std::string installerName;  // empty: sideloaded
     int apiLevel = 30;
@@ -49,6 +50,8 @@ struct DeviceProfile {
     CultureInfo culture = CultureInfo::InvariantCulture();
 
     static DeviceProfile& Current();
+    // The version this build was made as: the project's version.
+    static const char* BuildVersion();
     static void Reset() { Current() = DeviceProfile{}; }
 
     // The defaults overlaid with the members of a JSON object, or the reason it cannot be.

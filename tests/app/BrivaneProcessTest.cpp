@@ -15,6 +15,7 @@
 #include "engine/device/SystemInfo.h"
 #include "service/Service.h"
 #include "service/Store.h"
+#include "startup/SplashController.h"
 #include "tests/engine/device/TempDataFolder.h"
 
 extern char** environ;
@@ -70,7 +71,6 @@ protected:
 TEST_F(BrivaneProcess, AHeadlessRunFromAFreshDataFolderPrintsTheBoardAndExitsCleanly) {
     const Outcome run = Brivane({"--headless", "--quit-after", "5", "--data", folder.data()});
     EXPECT_EQ(run.exitCode, 0);
-    EXPECT_NE(run.out.find("TxtAppVersion text=\"ver: 1.0\""), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("Title text=\"My Markets\""), std::string::npos);
     EXPECT_NE(run.out.find("BtnAddMarket\n        Text text=\"+ Add Market\""), std::string::npos);
     EXPECT_NE(run.out.find("TxtClock text=\""), std::string::npos);
@@ -83,12 +83,26 @@ TEST_F(BrivaneProcess, AHeadlessRunFromAFreshDataFolderPrintsTheBoardAndExitsCle
     }
 }
 
+TEST_F(BrivaneProcess, HelpAndTheSplashShowTheOneVersionTheAppCanCompare) {
+    const Outcome help = Brivane({"--help"});
+    ASSERT_EQ(help.exitCode, 0);
+    const std::string title = help.out.substr(0, help.out.find('\n'));
+    ASSERT_TRUE(title.starts_with("Brivane Results ")) << title;
+    const std::string version = title.substr(std::string("Brivane Results ").size());
+    // Releases are compared with it as decimal numbers: a text like 1.0.0 would never compare.
+    EXPECT_TRUE(SplashController::ParseVersion(version).has_value()) << version;
+
+    const Outcome run = Brivane({"--headless", "--quit-after", "1", "--data", folder.data()});
+    EXPECT_NE(run.out.find("TxtAppVersion text=\"ver: " + version + "\""), std::string::npos) << run.out;
+}
+
 TEST_F(BrivaneProcess, TheDeviceProfilesCultureIsTheOneTheAppFormatsIn) {
     const std::string device = folder.root() + "/device.json";
     ASSERT_TRUE(engine::File::WriteAllText(
         device, R"({"culture": {"name": "de-DE", "dateSeparator": ".", "amDesignator": "vorm.",
                                 "pmDesignator": "nachm.", "decimalSeparator": ",", "groupSeparator": "."}})"));
-    const Outcome run = Brivane({"--headless", "--quit-after", "3", "--device", device, "--data", folder.data()});
+    const Outcome run =
+        Brivane({"--headless", "--quit-after", "3", "--device", device, "--data", folder.data()});
     EXPECT_EQ(run.exitCode, 0);
     // The lobby clock: "dd/MM/yy hh:mm:ss tt" in that culture.
     const size_t clock = run.out.rfind("TxtClock text=\"");  // the latest screen

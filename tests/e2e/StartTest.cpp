@@ -74,7 +74,7 @@ TEST_F(WholeAppTest, TheSplashScreenShowsTheVersion) {
     StartApp();
     ASSERT_TRUE(Until([&] { return engine::GameObject::Find("Canvas/SplashScreen") != nullptr; }));
     auto* splash = engine::GameObject::Find("Canvas/SplashScreen")->GetComponent<SplashController>();
-    EXPECT_EQ(splash->TxtAppVersion->text, "ver: 1.0");
+    EXPECT_EQ(splash->TxtAppVersion->text, "ver: " + std::string(engine::DeviceProfile::BuildVersion()));
 }
 
 }  // namespace
