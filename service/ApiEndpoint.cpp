@@ -74,14 +74,20 @@ constexpr std::string_view kBadLogin = "Unknown login id or wrong password.";
 }  // namespace
 
 ApiEndpoint::ApiEndpoint(Store& store, MarketBook& markets, const Settings& settings, const Clock& clock,
-                         LogSink log)
-    : m_store(store), m_markets(markets), m_settings(settings), m_clock(clock), m_log(std::move(log)) {}
+                         const PasswordHash& passwords, RegistrationLimit& registrations, LogSink log)
+    : m_store(store),
+      m_markets(markets),
+      m_settings(settings),
+      m_clock(clock),
+      m_passwords(passwords),
+      m_registrations(registrations),
+      m_log(std::move(log)) {}
 
 std::int64_t ApiEndpoint::Now() const {
     return std::chrono::floor<std::chrono::seconds>(m_clock.Now()).time_since_epoch().count();
 }
 
-std::string ApiEndpoint::Handle(std::string_view formBody) {
+std::string ApiEndpoint::Handle(std::string_view formBody, const std::string& client) {
     auto form = http::FormData::Parse(formBody);
     const std::string* data = form ? form->Find("Data") : nullptr;
     if (!data) return Encipher(Fail(std::nullopt, "The request has no Data field."));
@@ -92,18 +98,18 @@ std::string ApiEndpoint::Handle(std::string_view formBody) {
     }
     auto request = wire::Deserialize<BaseDataModel>(*plain);
     if (!request) return Encipher(Fail(std::nullopt, "The request is not an envelope: " + request.Error()));
-    BaseDataModel reply = Dispatch(*request);
+    BaseDataModel reply = Dispatch(*request, client);
     reply.ActionCode = request->ActionCode;
     return Encipher(reply);
 }
 
-BaseDataModel ApiEndpoint::Dispatch(const BaseDataModel& request) {
+BaseDataModel ApiEndpoint::Dispatch(const BaseDataModel& request, const std::string& client) {
     std::string method = signalr::ToLower(request.Method.value_or(""));
     auto params = wire::Deserialize<Params>(request.Data);
     if (!params) return Fail(request.Method, "The request's Data must be an object of texts.");
     m_markets.DeclareDue();
     if (method == Api::AUTHORIZE_APP) return AuthorizeApp(*params);
-    if (method == Api::USER_REGISTRATION) return UserRegistration(*params);
+    if (method == Api::USER_REGISTRATION) return UserRegistration(*params, client);
     if (method == Api::USER_LOGIN) return UserLogin(*params);
     if (method == Api::UPDATE_DEVICE_INFO) return UpdateDeviceInfo(*params);
     if (method == Api::MARKET_LIST || method == Api::MARKET_NAME_LIST) return MarketList(*params, method);
@@ -145,7 +151,12 @@ BaseDataModel ApiEndpoint::AuthorizeApp(const Params&) {
     return Ok(Api::AUTHORIZE_APP, answer, "OK");
 }
 
-BaseDataModel ApiEndpoint::UserRegistration(const Params& params) {
+BaseDataModel ApiEndpoint::UserRegistration(const Params& params, const std::string& client) {
+    // Every attempt counts, a wrong one-time password included: each may cost a digest.
+    if (!m_registrations.Take(client, m_clock.Now())) {
+        return Fail(std::string(Api::USER_REGISTRATION),
+                    "Too many registrations from this address. Try again in a minute.");
+    }
     std::string error;
     auto regTypeText = Require(params, Param::REG_TYPE, error);
     if (!regTypeText) return Fail(std::string(Api::USER_REGISTRATION), error);
@@ -162,16 +173,19 @@ BaseDataModel ApiEndpoint::UserRegistration(const Params& params) {
         return Fail(std::string(Api::USER_REGISTRATION), "Wrong one-time password.");
     }
 
-    // The same device registers as the same guest again.
+    // The same device registers as the same guest again. Of two first registrations of one
+    // device at once, the later one finds the user the earlier one stored.
     auto user = m_store.FindUserByLogin(*loginId);
-    if (user) {
-        if (!PasswordHash::Matches(*password, user->PasswordHash)) {
-            return Fail(std::string(Api::USER_REGISTRATION), std::string(kBadLogin));
-        }
-    } else {
-        user = m_store.AddUser(*loginId, PasswordHash::Make(*password), "GUEST", "Guest", signalr::NewGuid(),
+    bool stored = false;
+    if (!user) {
+        user = m_store.AddUser(*loginId, m_passwords.Make(*password), "GUEST", "Guest", signalr::NewGuid(),
                                Now());
+        stored = user.has_value();
+        if (!user) user = m_store.FindUserByLogin(*loginId);
         if (!user) return Fail(std::string(Api::USER_REGISTRATION), "The user could not be stored.");
+    }
+    if (!stored && !m_passwords.Matches(*password, user->PasswordHash)) {
+        return Fail(std::string(Api::USER_REGISTRATION), std::string(kBadLogin));
     }
     BaseDataModel reply = Profile(*user);
     reply.Method = std::string(Api::USER_REGISTRATION);
@@ -184,7 +198,7 @@ BaseDataModel ApiEndpoint::UserLogin(const Params& params) {
     auto password = loginId ? Require(params, Param::PASSWORD, error) : std::nullopt;
     if (!password) return Fail(std::string(Api::USER_LOGIN), error);
     auto user = m_store.FindUserByLogin(*loginId);
-    if (!user || !PasswordHash::Matches(*password, user->PasswordHash)) {
+    if (!user || !m_passwords.Matches(*password, user->PasswordHash)) {
         return Fail(std::string(Api::USER_LOGIN), std::string(kBadLogin));
     }
     BaseDataModel reply = Profile(*user);

@@ -15,7 +15,9 @@ namespace {
 constexpr int kIterations = 20000;
 constexpr std::string_view kScheme = "pbkdf2-sha256";
 
-std::string Digest(std::string_view password, std::string_view salt, int iterations) {
+}  // namespace
+
+std::string PasswordHash::Digest(std::string_view password, std::string_view salt, int iterations) const {
     std::string digest(32, '\0');
     PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
                       reinterpret_cast<const unsigned char*>(salt.data()), static_cast<int>(salt.size()),
@@ -24,16 +26,14 @@ std::string Digest(std::string_view password, std::string_view salt, int iterati
     return digest;
 }
 
-}  // namespace
-
-std::string PasswordHash::Make(std::string_view password) {
+std::string PasswordHash::Make(std::string_view password) const {
     std::string salt(16, '\0');
     RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), static_cast<int>(salt.size()));
     return std::string(kScheme) + "$" + std::to_string(kIterations) + "$" + signalr::Base64Encode(salt) +
            "$" + signalr::Base64Encode(Digest(password, salt, kIterations));
 }
 
-bool PasswordHash::Matches(std::string_view password, std::string_view stored) {
+bool PasswordHash::Matches(std::string_view password, std::string_view stored) const {
     auto take = [&stored]() {
         auto dollar = stored.find('$');
         std::string_view part = stored.substr(0, dollar);

@@ -8,15 +8,19 @@
 #include <fstream>
 #include <future>
 #include <iostream>
+#include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "service/ApiEndpoint.h"
 #include "service/EventHub.h"
 #include "service/KeyFile.h"
 #include "service/MarketBook.h"
+#include "service/RegistrationLimit.h"
 #include "service/ResultWatch.h"
 #include "service/Store.h"
+#include "service/WorkerPool.h"
 #include "service/http/HttpServer.h"
 #include "service/signalr/HubServer.h"
 
@@ -56,21 +60,49 @@ std::string ReadFile(const std::string& path, bool& ok) {
     return ok ? std::string(std::istreambuf_iterator<char>(file), {}) : std::string();
 }
 
+// Whose turn a request waits for, and whose registrations it counts to: the client's address,
+// or for IPv6 its /64 network, which one host commonly has to itself.
+std::string ClientOf(const asio::ip::address& address) {
+    if (address.is_v6() && address.to_v6().is_v4_mapped())
+        return asio::ip::make_address_v4(asio::ip::v4_mapped, address.to_v6()).to_string();
+    if (!address.is_v6()) return address.to_string();
+    auto bytes = address.to_v6().to_bytes();
+    std::fill(bytes.begin() + 8, bytes.end(), 0);
+    return asio::ip::address_v6(bytes).to_string() + "/64";
+}
+
+// The release package as a worker read it.
+struct Package {
+    bool found = false;
+    std::string name;
+    std::string bytes;
+};
+
 }  // namespace
 
 struct Service::Impl {
+    // What one worker thread uses, and only it.
+    struct Worker {
+        std::unique_ptr<Store> store;
+        std::unique_ptr<MarketBook> markets;
+        std::unique_ptr<ApiEndpoint> api;
+    };
+
     Settings settings;
     std::string configuredPublicUrl;
     std::shared_ptr<const Clock> clock;
     LogSink log;
+    std::shared_ptr<const PasswordHash> passwords;
     std::string error;
     std::unique_ptr<asio::io_context> io;
     std::unique_ptr<Store> store;
     std::unique_ptr<MarketBook> markets;
-    std::unique_ptr<ApiEndpoint> api;
     std::shared_ptr<EventHub> events;
     std::unique_ptr<ResultWatch> watch;
     std::unique_ptr<asio::steady_timer> watchTimer;
+    std::unique_ptr<RegistrationLimit> registrations;
+    std::vector<Worker> workers;
+    std::unique_ptr<WorkerPool> pool;
     std::shared_ptr<signalr::HubServer> hubs;
     std::shared_ptr<http::HttpServer> server;
     asio::ip::tcp::endpoint endpoint;
@@ -87,13 +119,19 @@ struct Service::Impl {
     void WatchResults();
 };
 
-Service::Service(Settings settings, std::shared_ptr<const Clock> clock, LogSink log)
+Service::Service(Settings settings, std::shared_ptr<const Clock> clock, LogSink log,
+                 std::shared_ptr<const PasswordHash> passwords)
     : m_impl(std::make_unique<Impl>()) {
     m_impl->settings = std::move(settings);
     m_impl->configuredPublicUrl = m_impl->settings.PublicUrl;
     m_impl->clock = clock ? std::move(clock) : std::make_shared<SystemClock>();
-    m_impl->log = log ? std::move(log)
-                      : [](std::string_view line) { std::cerr << "brivane-service: " << line << '\n'; };
+    if (!log) log = [](std::string_view line) { std::cerr << "brivane-service: " << line << '\n'; };
+    // Workers log too; their lines go to the sink one at a time.
+    m_impl->log = [sink = std::move(log), mutex = std::make_shared<std::mutex>()](std::string_view line) {
+        std::lock_guard lock(*mutex);
+        sink(line);
+    };
+    m_impl->passwords = passwords ? std::move(passwords) : std::make_shared<PasswordHash>();
 }
 
 Service::~Service() {
@@ -114,7 +152,8 @@ bool Service::Start() {
         s.error = "cannot open data file " + s.settings.Database + ": " + s.error;
         return false;
     }
-    s.markets = std::make_unique<MarketBook>(*s.store, *s.clock, s.settings.UtcOffset());
+    const int utcOffset = s.settings.UtcOffset();
+    s.markets = std::make_unique<MarketBook>(*s.store, *s.clock, utcOffset);
     s.markets->Seed();
     auto tokenKey = s.TokenKey();
     if (!tokenKey) return false;
@@ -138,7 +177,20 @@ bool Service::Start() {
     }
     s.endpoint = s.server->LocalEndpoint();
     s.settings.PublicUrl = s.configuredPublicUrl.empty() ? url() : s.configuredPublicUrl;
-    s.api = std::make_unique<ApiEndpoint>(*s.store, *s.markets, s.settings, *s.clock, s.log);
+    s.registrations = std::make_unique<RegistrationLimit>(s.settings.RegistrationsPerMinute);
+    for (int i = 0; i < s.settings.WorkerCount(); ++i) {
+        Impl::Worker worker;
+        worker.store = Store::Open(s.settings.Database, s.error);
+        if (!worker.store) {
+            s.error = "cannot open data file " + s.settings.Database + ": " + s.error;
+            return false;
+        }
+        worker.markets = std::make_unique<MarketBook>(*worker.store, *s.clock, utcOffset);
+        worker.api = std::make_unique<ApiEndpoint>(*worker.store, *worker.markets, s.settings, *s.clock,
+                                                   *s.passwords, *s.registrations, s.log);
+        s.workers.push_back(std::move(worker));
+    }
+    s.pool = std::make_unique<WorkerPool>(s.workers.size());
     s.server->Start();
     s.watchTimer = std::make_unique<asio::steady_timer>(*s.io);
     s.WatchResults();
@@ -163,11 +215,13 @@ void Service::Stop() {
         s.watchTimer->cancel();
         s.server->Stop();
         s.hubs->Stop();
+        s.pool->Cancel();
         s.work.reset();
     });
     if (s.finished.wait_for(std::chrono::seconds(2)) != std::future_status::ready) s.io->stop();
     s.thread.join();
     s.work.reset();
+    s.pool->Stop();
     // What was cut off goes with its event loop, closing its sockets.
     s.server.reset();
     s.hubs.reset();
@@ -175,7 +229,9 @@ void Service::Stop() {
     s.watchTimer.reset();
     s.io.reset();
     s.watch.reset();
-    s.api.reset();
+    s.pool.reset();
+    s.workers.clear();
+    s.registrations.reset();
     s.markets.reset();
     s.store.reset();
 }
@@ -227,7 +283,11 @@ asio::awaitable<void> Service::Impl::Route(HttpExchange& exchange) {
         if (exchange.request().method() != boost::beast::http::verb::post) {
             co_await exchange.Reply(Status::method_not_allowed, "text/plain", "POST the form field Data.");
         } else {
-            std::string body = api->Handle(exchange.request().body());
+            std::string client = ClientOf(exchange.remoteAddress());
+            auto handle = [this, client, form = std::move(exchange.request().body())](std::size_t worker) {
+                return workers[worker].api->Handle(form, client);
+            };
+            std::string body = co_await pool->Run(client, std::move(handle));
             co_await exchange.Reply(Status::ok, "application/json; charset=utf-8", std::move(body));
         }
     } else if (path == "/probe") {
@@ -245,21 +305,29 @@ asio::awaitable<void> Service::Impl::Route(HttpExchange& exchange) {
 asio::awaitable<void> Service::Impl::Download(HttpExchange& exchange) {
     // Only the one release package is served, whatever name the address gives it: no part
     // of the request becomes a path.
-    AppConfig defaults;
-    defaults.ReleasePackage = settings.Package;
-    std::string package = store->LoadAppConfig(defaults).ReleasePackage;
-    bool ok = false;
-    std::string bytes = package.empty() ? std::string() : ReadFile(package, ok);
-    if (!ok) {
+    auto readPackage = [this](std::size_t worker) {
+        AppConfig defaults;
+        defaults.ReleasePackage = settings.Package;
+        std::string path = workers[worker].store->LoadAppConfig(defaults).ReleasePackage;
+        Package package;
+        if (path.empty()) return package;
+        package.bytes = ReadFile(path, package.found);
+        package.name = std::filesystem::path(path).filename().string();
+        return package;
+    };
+    std::string client = ClientOf(exchange.remoteAddress());
+    Package package = co_await pool->Run(client, std::move(readPackage));
+    if (!package.found) {
         co_await exchange.Reply(Status::not_found, "text/plain", "No release package.");
         co_return;
     }
     http::Response response{Status::ok, 11};
     response.set(boost::beast::http::field::content_type, "application/vnd.android.package-archive");
-    std::string name = std::filesystem::path(package).filename().string();
-    std::erase_if(name, [](unsigned char c) { return c < 0x20 || c == '"' || c == '\\' || c == 0x7f; });
-    response.set(boost::beast::http::field::content_disposition, "attachment; filename=\"" + name + "\"");
-    response.body() = std::move(bytes);
+    std::erase_if(package.name,
+                  [](unsigned char c) { return c < 0x20 || c == '"' || c == '\\' || c == 0x7f; });
+    response.set(boost::beast::http::field::content_disposition,
+                 "attachment; filename=\"" + package.name + "\"");
+    response.body() = std::move(package.bytes);
     co_await exchange.Reply(std::move(response));
 }
 

@@ -4,6 +4,7 @@
 
 #include "service/Clock.h"
 #include "service/Log.h"
+#include "service/PasswordHash.h"
 #include "service/Settings.h"
 
 namespace service {
@@ -11,7 +12,10 @@ namespace service {
 // The reference market-results service: the HTTP API, the classic SignalR hub "Event"
 // and a few plain endpoints, on one port, with its data in one SQLite file. It runs its
 // own event loop on a thread of its own, so it serves the same whether it is alone
-// (brivane-service), inside the client, or inside a test.
+// (brivane-service), inside the client, or inside a test. That thread only moves bytes and
+// runs the hub: the API's requests (password digests, the data file) go to a pool of
+// workers, each with its own connection to the data file, taken client by client in turn,
+// so that no client's burst holds up another's requests.
 //
 //     service::Service service(settings);
 //     if (!service.Start()) fail(service.error());
@@ -19,8 +23,11 @@ namespace service {
 //     service.Stop();  // or let it go out of scope
 class Service {
 public:
-    // Without a clock the system's; without a log sink, lines go to standard error.
-    explicit Service(Settings settings, std::shared_ptr<const Clock> clock = nullptr, LogSink log = nullptr);
+    // Without a clock the system's; without a log sink, lines go to standard error (the sink
+    // is called from one thread at a time, not always the same); without a password hash the
+    // standard one.
+    explicit Service(Settings settings, std::shared_ptr<const Clock> clock = nullptr, LogSink log = nullptr,
+                     std::shared_ptr<const PasswordHash> passwords = nullptr);
     ~Service();
     Service(const Service&) = delete;
     Service& operator=(const Service&) = delete;

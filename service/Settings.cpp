@@ -1,5 +1,6 @@
 #include "service/Settings.h"
 
+#include <algorithm>
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 #include <boost/url/parse.hpp>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace service {
 
@@ -90,6 +92,16 @@ std::optional<Settings> Settings::FromJson(std::string_view text, std::string& e
             wrong = "UtcOffsetMinutes";
     }
     number("ScaleRatio", s.ScaleRatio);
+    auto count = [&](std::string_view name, int& field) {
+        if (const json::value* v = o.if_contains(name)) {
+            if (v->is_int64() && v->get_int64() >= 0 && v->get_int64() <= 1'000'000)
+                field = static_cast<int>(v->get_int64());
+            else
+                wrong = name;
+        }
+    };
+    count("Workers", s.Workers);
+    count("RegistrationsPerMinute", s.RegistrationsPerMinute);
     if (const json::value* v = o.if_contains("Contact")) {
         if (v->is_object())
             s.ContactJson = json::serialize(*v);
@@ -147,6 +159,11 @@ int Settings::UtcOffset() const {
     return static_cast<int>(local.tm_gmtoff / 60);
 }
 
+int Settings::WorkerCount() const {
+    if (Workers > 0) return Workers;
+    return std::max(2, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
 engine::Result<void> Settings::Check() const {
     if (!KeyLengthOk(ApiKey))
         return engine::Failure("the API key must be 16, 24 or 32 bytes (setting API or BRIVANE_API_KEY)");
@@ -159,6 +176,7 @@ engine::Result<void> Settings::Check() const {
     if (Database.empty()) return engine::Failure("no data file (setting Database)");
     if (Hub.DisconnectTimeout <= 0 || Hub.ConnectionTimeout <= 0)
         return engine::Failure("hub time-outs must be positive");
+    if (Workers > 256) return engine::Failure("at most 256 workers (setting Workers)");
     return {};
 }
 

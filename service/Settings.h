@@ -32,7 +32,13 @@ struct Settings {
     // Minutes east of UTC where the markets run; empty: this machine's offset at start.
     std::optional<int> UtcOffsetMinutes;
     double ScaleRatio = 1.0;
-    std::string ContactJson;         // "Contact": the contact record as a JSON object
+    std::string ContactJson;  // "Contact": the contact record as a JSON object
+    // "Workers": threads that run the API's requests (password digests, the data file), each
+    // with its own connection to the data file; 0: one per core, at least two.
+    int Workers = 0;
+    // "RegistrationsPerMinute": guest registrations one client address may make a minute (a
+    // burst of that many, then one every 60/N s); 0: no limit. A phone registers once a start.
+    int RegistrationsPerMinute = 30;
     signalr::HubServerSettings Hub;  // "KeepAlive", "DisconnectTimeout", "ConnectionTimeout", ...
 
     // Relative file names in a settings file are taken from the file's folder.
@@ -42,6 +48,8 @@ struct Settings {
     void ApplyEnvironment();
     // UtcOffsetMinutes, or this machine's offset now.
     int UtcOffset() const;
+    // Workers, or the default for this machine.
+    int WorkerCount() const;
     // Fails with what is wrong unless the service can start with these settings.
     engine::Result<void> Check() const;
 };

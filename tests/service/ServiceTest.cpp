@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <boost/json/parse.hpp>
 
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <mutex>
 
 #include "tests/service/fixture/ServiceFixture.h"
 #include "tests/service/support/HubTestClient.h"
@@ -16,6 +18,40 @@ namespace service {
 namespace {
 
 class ServiceTest : public testing::ServiceFixture {};
+
+using namespace std::chrono_literals;
+
+// A password hash whose digests wait until the test lets them go.
+class HeldPasswordHash : public PasswordHash {
+public:
+    // True once a digest has begun (and waits).
+    bool WaitUntilHeld() const {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, testing::kWait, [this] { return m_held; });
+    }
+    void Release() {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+protected:
+    std::string Digest(std::string_view password, std::string_view salt, int iterations) const override {
+        {
+            std::unique_lock lock(m_mutex);
+            m_held = true;
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_released; });
+        }
+        return PasswordHash::Digest(password, salt, iterations);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    mutable bool m_held = false;
+    bool m_released = false;
+};
 
 TEST_F(ServiceTest, PortZeroPicksAFreeLoopbackPortAndReportsIt) {
     Start();
@@ -61,6 +97,49 @@ TEST_F(ServiceTest, TheHubAnswersUnderTheClientsDoubleSlash) {
     EXPECT_TRUE(client.Open());
 }
 
+TEST_F(ServiceTest, AnotherClientIsAnsweredWhileAWorkerIsHeldInsideAPasswordDigest) {
+    auto hash = std::make_shared<HeldPasswordHash>();
+    passwords = hash;
+    settings.Workers = 2;
+    Start();
+    auto registration = std::async(std::launch::async, [this] {
+        boost::asio::io_context guestIo;
+        testing::TestHttp guest(guestIo, service->port(), "127.0.0.2");
+        return Call(guest, "user-registration", GuestRegistration("device-held"));
+    });
+    struct ReleaseAtEnd {
+        HeldPasswordHash& hash;
+        ~ReleaseAtEnd() { hash.Release(); }
+    } releaseAtEnd{*hash};
+    ASSERT_TRUE(hash->WaitUntilHeld());
+
+    EXPECT_TRUE(Call("authorize-app", {}).Status);
+    EXPECT_EQ(http->Get("//signalr/negotiate?clientProtocol=1.5").status, 200u);
+    EXPECT_EQ(registration.wait_for(0s), std::future_status::timeout);
+    hash->Release();
+    EXPECT_TRUE(registration.get().Status);
+}
+
+TEST_F(ServiceTest, RegistrationsOverTheLimitOfOneAddressAreRefusedUntilItRefills) {
+    settings.RegistrationsPerMinute = 2;
+    Start();
+    EXPECT_NE(RegisterGuest("device-a"), "");
+    EXPECT_NE(RegisterGuest("device-b"), "");
+    for (std::string device : {"device-c", "device-a"}) {
+        auto refused = Call("user-registration", GuestRegistration(device));
+        EXPECT_FALSE(refused.Status) << device;
+        EXPECT_EQ(refused.Message, "Too many registrations from this address. Try again in a minute.");
+    }
+    EXPECT_TRUE(Call("authorize-app", {}).Status);
+    testing::TestHttp other(io, service->port(), "127.0.0.2");
+    EXPECT_TRUE(Call(other, "user-registration", GuestRegistration("device-d")).Status);
+
+    // Two a minute: one more after half a minute.
+    clock->Advance(30s);
+    EXPECT_TRUE(Call("user-registration", GuestRegistration("device-c")).Status);
+    EXPECT_FALSE(Call("user-registration", GuestRegistration("device-e")).Status);
+}
+
 TEST_F(ServiceTest, SettingsThatCannotWorkStopTheStartWithAReason) {
     struct Case {
         std::function<void(Settings&)> change;
@@ -72,6 +151,7 @@ TEST_F(ServiceTest, SettingsThatCannotWorkStopTheStartWithAReason) {
              {[](Settings& s) { s.Listen = "127.0.0.1"; }, "host:port"},
              {[](Settings& s) { s.Listen = "nowhere.invalid:80"; }, "host:port"},
              {[](Settings& s) { s.Database = "/no/such/folder/service.db"; }, "data file"},
+             {[](Settings& s) { s.Workers = 1000; }, "workers"},
          }) {
         Settings changed = settings;
         c.change(changed);

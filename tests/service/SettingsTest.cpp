@@ -14,7 +14,8 @@ TEST(SettingsTest, TheDeploymentFileIsReadWithTheClientsNames) {
         "BaseURL": "http://127.0.0.1:5080/api/v2/app", "API": "0123456789abcdef",
         "GameServer": "fedcba9876543210", "BrandName": "Brivane", "GuestOtp": "1234",
         "ProbeURL": "http://127.0.0.1:5080/probe", "Database": "data/service.db",
-        "DisconnectTimeout": 12.5, "KeepAlive": null, "TryWebSockets": false, "UtcOffsetMinutes": 330})",
+        "DisconnectTimeout": 12.5, "KeepAlive": null, "TryWebSockets": false, "UtcOffsetMinutes": 330,
+        "Workers": 3, "RegistrationsPerMinute": 0})",
                                        error, "/srv/brivane");
     ASSERT_TRUE(settings) << error;
     EXPECT_EQ(settings->Listen, "127.0.0.1:5080");
@@ -27,6 +28,8 @@ TEST(SettingsTest, TheDeploymentFileIsReadWithTheClientsNames) {
     EXPECT_FALSE(settings->Hub.KeepAlive);
     EXPECT_FALSE(settings->Hub.TryWebSockets);
     EXPECT_EQ(settings->UtcOffset(), 330);
+    EXPECT_EQ(settings->WorkerCount(), 3);
+    EXPECT_EQ(settings->RegistrationsPerMinute, 0);
     EXPECT_EQ(settings->Check().Error(), "");
 }
 
@@ -41,7 +44,8 @@ TEST(SettingsTest, TheServicesOwnListenWinsOverTheClientsAddress) {
 
 TEST(SettingsTest, MalformedFilesAreRefusedWithTheMemberNamed) {
     for (std::string text :
-         {"[]", "{", R"({"API": 5})", R"({"KeepAlive": "10"})", R"({"UtcOffsetMinutes": 1.5})"}) {
+         {"[]", "{", R"({"API": 5})", R"({"KeepAlive": "10"})", R"({"UtcOffsetMinutes": 1.5})",
+          R"({"Workers": -1})", R"({"RegistrationsPerMinute": "30"})"}) {
         std::string error;
         EXPECT_FALSE(Settings::FromJson(text, error)) << text;
         EXPECT_FALSE(error.empty());

@@ -62,7 +62,8 @@ bool Step(asio::io_context& io, Stream& stream, std::chrono::milliseconds limit,
 
 }  // namespace
 
-TestHttp::TestHttp(asio::io_context& io, unsigned short port) : m_io(io), m_port(port) {}
+TestHttp::TestHttp(asio::io_context& io, unsigned short port, std::string source)
+    : m_io(io), m_port(port), m_source(asio::ip::make_address(source)) {}
 
 HttpReply TestHttp::Send(Verb verb, const std::string& target, std::string body, std::string contentType,
                          std::chrono::milliseconds limit) {
@@ -79,9 +80,11 @@ HttpReply TestHttp::Send(Verb verb, const std::string& target, std::string body,
         if (!m_stream) {
             m_stream = std::make_unique<beast::tcp_stream>(m_io);
             m_buffer.clear();
-            if (!Step(
-                    m_io, *m_stream, limit,
-                    [&](auto handler) { m_stream->async_connect(Loopback(m_port), handler); }, ec)) {
+            m_stream->socket().open(asio::ip::tcp::v4(), ec);
+            if (!ec) m_stream->socket().bind({m_source, 0}, ec);
+            if (ec || !Step(
+                          m_io, *m_stream, limit,
+                          [&](auto handler) { m_stream->async_connect(Loopback(m_port), handler); }, ec)) {
                 m_stream.reset();
                 return reply;
             }

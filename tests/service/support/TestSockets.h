@@ -36,10 +36,11 @@ struct HttpReply {
     std::string reason;
 };
 
-// Plain request and reply over one kept-alive connection (reopened when the server closed it).
+// Plain request and reply over one kept-alive connection (reopened when the server closed it),
+// from a loopback address of the caller's choice (127.0.0.2 is another client than 127.0.0.1).
 class TestHttp {
 public:
-    TestHttp(asio::io_context& io, unsigned short port);
+    TestHttp(asio::io_context& io, unsigned short port, std::string source = "127.0.0.1");
 
     HttpReply Send(Verb verb, const std::string& target, std::string body = {},
                    std::string contentType = "application/x-www-form-urlencoded",
@@ -52,6 +53,7 @@ public:
 private:
     asio::io_context& m_io;
     unsigned short m_port;
+    asio::ip::address m_source;
     std::unique_ptr<beast::tcp_stream> m_stream;
     beast::flat_buffer m_buffer;
 };
