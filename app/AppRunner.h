@@ -5,12 +5,9 @@
 #include <optional>
 #include <string>
 
+#include "engine/render/Forward.h"
+#include "engine/window/Forward.h"
 #include "scenes/DeploymentSettings.h"
-
-namespace engine {
-class UIRenderer;
-class Window;
-}  // namespace engine
 
 // The frame loop of the app on the real clock: registers the scenes, loads "Splash" and runs
 // frames at 60 per second until the app quits, the run's time is up or a stop is asked for.

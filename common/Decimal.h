@@ -4,9 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace engine {
-struct CultureInfo;
-}
+#include "engine/time/Forward.h"
 
 namespace Orvel::Library {
 

@@ -3,10 +3,7 @@
 #include <string>
 
 #include "engine/core/Routine.h"
-
-namespace engine {
-class Image;
-}
+#include "engine/ui/Forward.h"
 
 namespace ExtensionLibrary {
 

@@ -6,10 +6,7 @@
 #include "engine/core/Forward.h"
 #include "engine/core/Routine.h"
 #include "engine/ui/EventTrigger.h"
-
-namespace engine {
-class Text;
-}
+#include "engine/ui/Forward.h"
 
 // The application helper set's operations on labels, scene objects and timed text.
 namespace ExtensionLibrary {

@@ -5,13 +5,7 @@
 #include "common/TransformClone.h"
 #include "engine/core/Forward.h"
 #include "engine/ui/EventTrigger.h"
-
-namespace engine {
-class Image;
-class InputField;
-class RectTransform;
-class Text;
-}  // namespace engine
+#include "engine/ui/Forward.h"
 
 // The shared helper library's operations on widgets and scene objects.
 namespace Orvel::Library::Extensions {

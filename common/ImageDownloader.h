@@ -11,12 +11,8 @@
 #include "common/RendererType.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-
-namespace engine {
-class Image;
-class Renderer;
-class Texture2D;
-}  // namespace engine
+#include "engine/image/Forward.h"
+#include "engine/ui/Forward.h"
 
 // Shows a remote picture on an image widget or a renderer's material, through a disk cache
 // under the data folder named by the MD5 digest of the normalized URL. One short-lived object

@@ -5,11 +5,8 @@
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/Forward.h"
 #include "records/MarketModel.h"
-
-namespace engine {
-class Button;
-}  // namespace engine
 
 class ItemMarket;
 class SubscribedMarketsDialogController;

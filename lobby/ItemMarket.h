@@ -4,13 +4,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/ui/Forward.h"
 #include "records/MarketModel.h"
-
-namespace engine {
-class Image;
-class Text;
-class Toggle;
-}  // namespace engine
 
 // One market row, shared by the board and the catalogue: the name, today's result, the previous
 // result, the result time, a colour badge (the image of child 0) and a subscription toggle on

@@ -1,11 +1,8 @@
 #pragma once
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/Forward.h"
 #include "records/MarketResultModel.h"
-
-namespace engine {
-class Text;
-}  // namespace engine
 
 // One row of the monthly report's grid: the day and one cell per month of the half-year.
 class ItemMarketResult : public engine::Component {

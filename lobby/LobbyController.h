@@ -6,12 +6,8 @@
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/device/PushMessaging.h"
+#include "engine/ui/Forward.h"
 #include "records/UserProfileModel.h"
-
-namespace engine {
-class Button;
-class Text;
-}  // namespace engine
 
 class MonthlyReportDialogController;
 class SubscribedMarketsDialogController;

@@ -7,15 +7,10 @@
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
 #include "engine/time/DateTime.h"
+#include "engine/ui/Forward.h"
 #include "records/GamesModel.h"
 #include "records/MarketModel.h"
 #include "records/MonthModel.h"
-
-namespace engine {
-class Button;
-class Dropdown;
-class Text;
-}  // namespace engine
 
 class ItemMarketResult;
 

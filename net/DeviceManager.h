@@ -5,10 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-
-namespace engine {
-class HttpRequest;
-}
+#include "engine/net/http/Forward.h"
 
 // Looks up the device's public IP address once, when it starts, by asking an IP-echo service
 // (an HTTP GET answered with the caller's address as plain text), and keeps it for the server

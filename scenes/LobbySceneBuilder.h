@@ -1,8 +1,6 @@
 #pragma once
 
-namespace engine {
-class Transform;
-}  // namespace engine
+#include "engine/core/Forward.h"
 
 class AllMarketsDialogController;
 class ItemMarket;

@@ -1,8 +1,5 @@
 #pragma once
-
-namespace engine {
-class Transform;
-}
+#include "engine/core/Forward.h"
 
 class SplashController;
 

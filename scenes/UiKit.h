@@ -2,17 +2,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Forward.h"
 #include "engine/core/Vector.h"
 #include "engine/image/Color.h"
+#include "engine/ui/Forward.h"
 #include "engine/ui/Text.h"
-
-namespace engine {
-class Button;
-class Dropdown;
-class GameObject;
-class Image;
-class Transform;
-}  // namespace engine
 
 // The pieces the lobby's screens are assembled from, in the units of a 1080x2340 portrait
 // canvas, and their colours.

@@ -1,12 +1,9 @@
 #pragma once
 #include <functional>
 
+#include "engine/core/Forward.h"
+#include "engine/ui/Forward.h"
 #include "shell/AnimationStyle.h"
-
-namespace engine {
-class GameObject;
-class RectTransform;
-}  // namespace engine
 
 // The app's animation recipes for panels and dialogs. Slides move the panel's anchored x by one
 // screen width; the pop grows it from half size.

@@ -4,12 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-
-namespace engine {
-class Button;
-class RectTransform;
-class Text;
-}  // namespace engine
+#include "engine/ui/Forward.h"
 
 // The action dialog: a title, a text and up to four buttons. It carries every alert and
 // confirmation of the app. Its object is active exactly while it is shown; the panel slides in

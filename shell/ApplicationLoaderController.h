@@ -3,11 +3,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-
-namespace engine {
-class Image;
-class Text;
-}  // namespace engine
+#include "engine/ui/Forward.h"
 
 // The full-screen loader: a message with three animated dots, and the app logo while the
 // start-up scene shows it. Shown and hidden at once.

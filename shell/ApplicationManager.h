@@ -9,13 +9,9 @@
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/device/DeviceTypes.h"
+#include "engine/image/Forward.h"
 #include "engine/time/DateTime.h"
-
-namespace engine {
-class Image;
-class Sprite;
-class Texture2D;
-}  // namespace engine
+#include "engine/ui/Forward.h"
 
 class ApplicationActionDialogManager;
 class ApplicationLoaderController;

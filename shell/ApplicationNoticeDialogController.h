@@ -3,13 +3,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-
-namespace engine {
-class Button;
-class Image;
-class RectTransform;
-class Text;
-}  // namespace engine
+#include "engine/ui/Forward.h"
 
 // The notice dialog: a title and either a text or a remote picture, with off and close
 // buttons. Shown and hidden like the action dialog.

@@ -4,11 +4,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-
-namespace engine {
-class Image;
-class Sprite;
-}  // namespace engine
+#include "engine/image/Forward.h"
+#include "engine/ui/Forward.h"
 
 // An on/off image button. A switching toggle flips on every click; one that cannot switch
 // turns on once and then ignores clicks. Clicks compare the state with the one remembered at

@@ -1,10 +1,8 @@
 #pragma once
 #include <string>
 
-namespace engine {
-class Component;
-class RectTransform;
-}  // namespace engine
+#include "engine/core/Forward.h"
+#include "engine/ui/Forward.h"
 
 // Small steps the overlays share.
 namespace DialogWidgets {

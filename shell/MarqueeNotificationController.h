@@ -4,11 +4,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/tween/Sequence.h"
-
-namespace engine {
-class RectTransform;
-class Text;
-}  // namespace engine
+#include "engine/ui/Forward.h"
 
 // A one-line strip in which a notice scrolls across three times before the strip hides:
 // 0.1 s for the layout to size the text, then three passes of a 0.5 s pause and a 10 s move

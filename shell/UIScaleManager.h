@@ -2,10 +2,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
-
-namespace engine {
-class Canvas;
-}
+#include "engine/ui/Forward.h"
 
 // A second way to scale the canvases: a constant pixel size, either the service's ratio or a
 // factor from a table of known phone resolutions. It is kept but listens to nothing, so

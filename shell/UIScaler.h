@@ -4,10 +4,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Event.h"
 #include "engine/core/Vector.h"
-
-namespace engine {
-class Canvas;
-}
+#include "engine/ui/Forward.h"
 
 // Sets every canvas scaler, on active canvases or not, to scale with the screen size with a
 // match value taken from the screen, whenever the application manager reports a scene change

@@ -4,13 +4,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Routine.h"
+#include "engine/ui/Forward.h"
 #include "records/UpdateModel.h"
-
-namespace engine {
-class Button;
-class Image;
-class Text;
-}  // namespace engine
 
 // The self-update dialog of a sideloaded install: downloads the release's package, shows the
 // progress, saves it under the data folder and hands it to the Android package installer

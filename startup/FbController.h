@@ -3,12 +3,8 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "engine/device/Forward.h"
 #include "records/FbUser.h"
-
-namespace engine {
-struct GraphResult;
-struct LoginResult;
-}  // namespace engine
 
 // The social sign-in: initializes the SDK when created, signs the user in with read
 // permissions and hands the basic Graph profile to the caller as an FbUser. Every completion

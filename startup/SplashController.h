@@ -8,15 +8,11 @@
 #include "engine/core/Event.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/Forward.h"
 #include "net/wire/InternetState.h"
 #include "records/MaintenanceUpdateModel.h"
 #include "records/UpdateModel.h"
 #include "records/UserProfileModel.h"
-
-namespace engine {
-class Image;
-class Text;
-}  // namespace engine
 
 class ApplicationManager;
 class DialogAutoUpdateController;

@@ -21,5 +21,9 @@ template <class... Args>
 class Delegate;
 template <class... Args>
 class Event;
+class Subscription;
+class Subscriptions;
+template <class T>
+class Result;
 
 }  // namespace engine

@@ -20,6 +20,8 @@ class AndroidJavaClass;
 class AndroidBridge;
 class PushMessaging;
 class FB;
+struct LoginResult;
+struct GraphResult;
 class NativeShare;
 class AudioSource;
 

@@ -4,10 +4,9 @@
 #include <vector>
 
 #include "engine/image/Color.h"
+#include "engine/image/Forward.h"
 
 namespace engine {
-
-class Texture2D;
 
 // One drawn frame: width × height opaque pixels stored top row first, each a native-endian
 // 32-bit word 0xFFRRGGBB. That is the layout Cairo draws into and SDL shows as ARGB8888, so

@@ -5,13 +5,11 @@
 
 #include "engine/core/Vector.h"
 #include "engine/image/Color.h"
+#include "engine/render/Forward.h"
+#include "engine/ui/Forward.h"
 #include "engine/ui/Text.h"
 
 namespace engine {
-
-class FrameBuffer;
-class Image;
-class RectTransform;
 
 // What the widget around a graphic adds to its look.
 struct GraphicStyle {

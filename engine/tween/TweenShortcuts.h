@@ -1,13 +1,10 @@
 #pragma once
+#include "engine/core/Forward.h"
 #include "engine/core/Vector.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/Forward.h"
 
 namespace engine {
-
-class CanvasGroup;
-class Image;
-class RectTransform;
-class Transform;
 
 // Tweens of one property of one object, each playing at once with the object as its target
 // (for Tweens::Kill). A null object gives an empty Tween. Once the object is destroyed the

@@ -7,14 +7,11 @@
 #include "engine/core/Ref.h"
 #include "engine/image/Color.h"
 #include "engine/ui/EventData.h"
+#include "engine/ui/Forward.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UnityEvent.h"
 
 namespace engine {
-
-class Image;
-class Sprite;
-class Text;
 
 // A drop-down list: shows its selected option in captionText and, when clicked while
 // interactable, opens its options over everything else:

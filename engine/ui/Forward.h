@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/image/Forward.h"
 
 namespace engine {
 
@@ -17,15 +18,16 @@ class Input;
 class InputField;
 class Material;
 class PointerEventData;
+class RectMask2D;
 class RectTransform;
 class Renderer;
+class ScrollRect;
 class Selectable;
-class Sprite;
 class Text;
-class Texture2D;
 class Toggle;
 class UIDump;
 template <class... Args>
 class UnityEvent;
+class VerticalLayoutGroup;
 
 }  // namespace engine

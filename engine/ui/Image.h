@@ -1,11 +1,10 @@
 #pragma once
 #include <memory>
 
+#include "engine/image/Forward.h"
 #include "engine/ui/Graphic.h"
 
 namespace engine {
-
-class Sprite;
 
 // A sprite drawn in its rectangle, tinted by `color`. With no sprite it is a plain
 // rectangle of that colour. A Filled image shows fillAmount of itself, by fillMethod.

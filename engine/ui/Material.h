@@ -3,10 +3,9 @@
 #include <string>
 
 #include "engine/image/Color.h"
+#include "engine/image/Forward.h"
 
 namespace engine {
-
-class Texture2D;
 
 // What a Renderer draws with: a tint and a main texture.
 class Material {

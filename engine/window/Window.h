@@ -4,10 +4,9 @@
 
 #include "engine/core/Result.h"
 #include "engine/core/Vector.h"
+#include "engine/render/Forward.h"
 
 namespace engine {
-
-class FrameBuffer;
 
 // A desktop window that shows the simulated phone screen and feeds its input to the UI
 // (see WindowInput). It opens portrait, with the screen's aspect, as large as fits on the

@@ -22,11 +22,10 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/image/Forward.h"
+#include "engine/net/http/Forward.h"
 
 namespace engine {
-
-class Texture2D;
-class WWWForm;
 
 class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
     // Only the factories construct requests (make_shared needs a public constructor).

@@ -2,8 +2,7 @@
 
 namespace engine {
 
-class PlayerPrefs;
-class SecurePrefs;
-class KeyStore;
+class HttpRequest;
+class WWWForm;
 
 }  // namespace engine

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace engine {
+
+class FrameBuffer;
+class Painter;
+class UIRenderer;
+
+}  // namespace engine

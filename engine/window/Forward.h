@@ -1,0 +1,9 @@
+#pragma once
+
+namespace engine {
+
+class Window;
+class WindowInput;
+class WindowLayout;
+
+}  // namespace engine
