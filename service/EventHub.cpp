@@ -34,10 +34,9 @@ std::string Text(const wire::OrderedMap<std::string>& map, std::string_view key)
 
 }  // namespace
 
-EventHub::EventHub(Store& store, MarketBook& markets, const Settings& settings, LogSink log)
+EventHub::EventHub(Store& store, const Settings& settings, LogSink log)
     : Hub("Event"),
       m_store(store),
-      m_markets(markets),
       m_key(settings.GameServerKey),
       m_brand(settings.BrandName),
       m_log(std::move(log)) {
@@ -58,14 +57,19 @@ void EventHub::OnDisconnected(const std::string& connectionId, bool) {
     m_members.erase(it);
 }
 
-void EventHub::AnnounceResults(const std::vector<Market>& markets) {
-    if (m_members.empty() || markets.empty()) return;
+std::set<std::int64_t> EventHub::ConnectedUsers() const {
+    std::set<std::int64_t> users;
+    for (const auto& [connectionId, member] : m_members) users.insert(member.userId);
+    return users;
+}
+
+void EventHub::AnnounceResults(const std::vector<MarketView>& markets, const Follows& follows) {
     // The figures are everyone's; only whether the user follows the market is their own.
-    const auto views = m_markets.List(0, markets);
     for (const auto& [connectionId, member] : m_members) {
-        const auto follows = m_store.Follows(member.userId);
-        for (MarketView view : views) {
-            view.IsSubscribe = follows.count(view.market.Id) > 0;
+        auto followed = follows.find(member.userId);
+        if (followed == follows.end()) continue;
+        for (MarketView view : markets) {
+            view.IsSubscribe = followed->second.count(view.market.Id) > 0;
             BroadcastDataModel broadcast;
             broadcast.LobbyId = member.lobbyId;
             broadcast.Method = std::string(Broadcast::MARKET_RESULT);

@@ -24,14 +24,19 @@ namespace service {
 // broadcasts.
 class EventHub : public signalr::Hub {
 public:
-    EventHub(Store& store, MarketBook& markets, const Settings& settings, LogSink log);
+    using Follows = std::map<std::int64_t, std::set<std::int64_t>>;  // user id -> market ids
+
+    EventHub(Store& store, const Settings& settings, LogSink log);
 
     void OnDisconnected(const std::string& connectionId, bool stopCalled) override;
 
-    // Tells every connected user of these markets' results: one "OnPublicBroadcast" per market
-    // whose Method is "market-result" and whose Data is the market as "market-list" gives it to
-    // that user.
-    void AnnounceResults(const std::vector<Market>& markets);
+    // The users connected now: whose follows an announcement needs.
+    std::set<std::int64_t> ConnectedUsers() const;
+    // Tells every connected user in `follows` of these markets' results: one "OnPublicBroadcast"
+    // per market whose Method is "market-result" and whose Data is the market as "market-list"
+    // gives it to that user. The figures and follows are read beforehand, off the hub's thread;
+    // a user who connected since is told by their next market list instead.
+    void AnnounceResults(const std::vector<MarketView>& markets, const Follows& follows);
 
 private:
     struct Member {
@@ -72,7 +77,6 @@ private:
     RoomInfo Info(const std::string& lobbyId, const std::string& roomId, std::string message) const;
 
     Store& m_store;
-    MarketBook& m_markets;
     std::string m_key;
     std::string m_brand;
     LogSink m_log;

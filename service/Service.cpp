@@ -1,5 +1,7 @@
 #include "service/Service.h"
 
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -35,6 +37,8 @@ namespace {
 // How often the data file is checked for declared results: an announcement reaches clients at
 // most this much after the declaration, and a check that finds nothing reads no table.
 constexpr auto kResultWatchPeriod = std::chrono::milliseconds(100);
+// The result watch waits its turn at the workers like one more client.
+constexpr std::string_view kResultWatchClient = "result watch";
 constexpr std::size_t kTokenKeyBytes = 32;
 constexpr const char* kTokenKeyFile = "hub-token.key";
 
@@ -70,6 +74,12 @@ std::string ClientOf(const asio::ip::address& address) {
     std::fill(bytes.begin() + 8, bytes.end(), 0);
     return asio::ip::address_v6(bytes).to_string() + "/64";
 }
+
+// What the result watch found, read by a worker for the hub to announce.
+struct ResultNews {
+    std::vector<MarketView> markets;
+    EventHub::Follows follows;
+};
 
 // The release package as a worker read it.
 struct Package {
@@ -117,6 +127,8 @@ struct Service::Impl {
     // connections after a restart; an in-memory data file gets one for this run.
     std::optional<std::string> TokenKey();
     void WatchResults();
+    asio::awaitable<void> AnnounceResults();
+    bool watching = false;  // on the I/O thread: until Stop
 };
 
 Service::Service(Settings settings, std::shared_ptr<const Clock> clock, LogSink log,
@@ -166,7 +178,7 @@ bool Service::Start() {
 
     s.io = std::make_unique<asio::io_context>();
     s.hubs = std::make_shared<signalr::HubServer>(s.io->get_executor(), s.settings.Hub, std::move(*tokenKey));
-    s.events = std::make_shared<EventHub>(*s.store, *s.markets, s.settings, s.log);
+    s.events = std::make_shared<EventHub>(*s.store, s.settings, s.log);
     s.hubs->AddHub(s.events);
     s.server = std::make_shared<http::HttpServer>(
         s.io->get_executor(),
@@ -193,6 +205,7 @@ bool Service::Start() {
     s.pool = std::make_unique<WorkerPool>(s.workers.size());
     s.server->Start();
     s.watchTimer = std::make_unique<asio::steady_timer>(*s.io);
+    s.watching = true;
     s.WatchResults();
     s.work.emplace(s.io->get_executor());
     std::promise<void> finished;
@@ -212,6 +225,7 @@ void Service::Stop() {
     // Transports get a moment to say goodbye (a WebSocket close, the end of a stream);
     // whatever is still going after it is cut off.
     asio::post(*s.io, [&] {
+        s.watching = false;
         s.watchTimer->cancel();
         s.server->Stop();
         s.hubs->Stop();
@@ -263,12 +277,27 @@ std::optional<std::string> Service::Impl::TokenKey() {
 }
 
 void Service::Impl::WatchResults() {
+    if (!watching) return;
     watchTimer->expires_after(kResultWatchPeriod);
     watchTimer->async_wait([this](boost::system::error_code ec) {
-        if (ec) return;
-        if (auto changed = watch->Changed(); !changed.empty()) events->AnnounceResults(changed);
-        WatchResults();
+        if (!ec) asio::co_spawn(*io, AnnounceResults(), asio::detached);
     });
+}
+
+asio::awaitable<void> Service::Impl::AnnounceResults() {
+    // The watch writes (it declares the demo results) and the announcement reads: a worker does
+    // both, one look at a time, while the hub goes on.
+    auto gather = [this, users = events->ConnectedUsers()](std::size_t worker) {
+        ResultNews news;
+        auto changed = watch->Changed();
+        if (changed.empty() || users.empty()) return news;
+        news.markets = workers[worker].markets->List(0, changed);
+        for (std::int64_t user : users) news.follows[user] = workers[worker].store->Follows(user);
+        return news;
+    };
+    ResultNews news = co_await pool->Run(kResultWatchClient, std::move(gather));
+    if (!news.markets.empty()) events->AnnounceResults(news.markets, news.follows);
+    WatchResults();
 }
 
 asio::awaitable<void> Service::Impl::Route(HttpExchange& exchange) {

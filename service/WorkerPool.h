@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <type_traits>
 #include <unordered_map>
@@ -43,7 +44,7 @@ public:
     std::size_t size() const { return m_threads.size(); }
     void Submit(const std::string& client, Job job);
     template <class Work>
-    auto Run(const std::string& client, Work&& work);
+    auto Run(std::string_view client, Work&& work);
     // Drops every job not started yet; jobs already running finish.
     void Cancel();
     // Cancel, then waits for the running jobs and ends the threads.
@@ -61,12 +62,12 @@ private:
 };
 
 template <class Work>
-auto WorkerPool::Run(const std::string& client, Work&& work) {
+auto WorkerPool::Run(std::string_view client, Work&& work) {
     using Job = std::decay_t<Work>;
     using Result = std::invoke_result_t<Job&, std::size_t>;
     namespace asio = boost::asio;
     return asio::async_initiate<const asio::use_awaitable_t<>&, void(std::exception_ptr, Result)>(
-        [this](auto handler, const std::string& client, Job work) {
+        [this](auto handler, std::string_view client, Job work) {
             using Handler = decltype(handler);
             // The awaiting side's executor keeps running while the job is out, and hears of it
             // there; a job dropped unstarted releases both.
@@ -78,7 +79,7 @@ auto WorkerPool::Run(const std::string& client, Work&& work) {
             auto guard = asio::make_work_guard(handler);
             auto pending =
                 std::make_shared<Pending>(Pending{std::move(handler), std::move(guard), std::move(work)});
-            Submit(client, [pending](std::size_t worker) {
+            Submit(std::string(client), [pending](std::size_t worker) {
                 std::exception_ptr fault;
                 Result result{};
                 try {
