@@ -51,19 +51,27 @@ std::string MethodCode(Methods method) {
     return std::to_string(static_cast<int>(method));
 }
 
-// What went wrong with a reply body that should be {"Data":"<cipher>"}.
+// What the user reads when a request fails on our side; the reason goes to the log.
+constexpr const char* kRequestNotSent = "The request could not be sent.";
+constexpr const char* kReplyUnreadable = "The service's reply could not be read.";
+constexpr const char* kReplyEmpty = "The service sent an empty reply.";
+
+// Why a reply body that should be {"Data":"<cipher>"} cannot be used, for the log.
 template <class R>
-std::string UnreadableReply(const engine::HttpRequest& request, const R& reply) {
-    std::string message;
+std::string WhyUnreadable(const engine::HttpRequest& request, const R& reply) {
+    std::string why;
     if (request.text().empty())
-        message = "The service sent an empty reply";
+        why = "an empty body";
     else if (!reply)
-        message = "The service's reply is not the expected JSON: " + reply.Error();
+        why = "not the expected JSON: " + reply.Error();
     else
-        message = "The service's reply has no Data text";
-    if (request.result() == engine::HttpRequest::Result::ProtocolError)
-        message += " (" + request.error() + ")";
-    return message;
+        why = "no Data text";
+    if (request.result() == engine::HttpRequest::Result::ProtocolError) why += " (" + request.error() + ")";
+    return why;
+}
+
+void LogUnusable(const std::string& method, const std::string& why) {
+    Log::Error("Response API :: " + method + " unusable: " + why);
 }
 
 }  // namespace
@@ -375,7 +383,8 @@ engine::Routine SignalRConnection::RaiseAPI(std::string method, wire::JsonValue 
     request.ActionCode = ActionCode;
     auto cipher = Encrypt::ToEncrypt(wire::Serialize(request), Constant::APIKey.value_or(""));
     if (!cipher) {
-        OnAPIResponse(method, std::nullopt, false, "The request could not be enciphered: " + cipher.Error());
+        Log::Error("Request API :: " + method + " not sent: it could not be enciphered: " + cipher.Error());
+        OnAPIResponse(method, std::nullopt, false, kRequestNotSent);
         co_return;
     }
     engine::WWWForm form;
@@ -391,7 +400,8 @@ engine::Routine SignalRConnection::RaiseAPI(std::string method, wire::JsonValue 
     // An HTTP error status is no failure of its own: its body is read like any other.
     auto reply = wire::Deserialize<ApiDataModel>(www->text());
     if (!reply || !reply->Data) {
-        OnAPIResponse(method, std::nullopt, false, UnreadableReply(*www, reply));
+        LogUnusable(method, WhyUnreadable(*www, reply));
+        OnAPIResponse(method, std::nullopt, false, www->text().empty() ? kReplyEmpty : kReplyUnreadable);
         co_return;
     }
     OnAPIResponse(method, reply->Data, true, std::nullopt);
@@ -404,11 +414,13 @@ void SignalRConnection::OnAPIResponse(const std::string& method, const std::opti
     if (Status) {
         auto plain = Encrypt::ToDecrypt(content.value_or(""), Constant::APIKey.value_or(""));
         if (!plain) {
-            response.Message = "The reply could not be deciphered: " + plain.Error();
+            LogUnusable(method, "it could not be deciphered: " + plain.Error());
+            response.Message = kReplyUnreadable;
         } else if (auto envelope = wire::Deserialize<BaseDataModel>(*plain)) {
             response = std::move(*envelope);
         } else {
-            response.Message = "The reply is not an envelope: " + envelope.Error();
+            LogUnusable(method, "it is not an envelope: " + envelope.Error());
+            response.Message = kReplyUnreadable;
         }
     } else {
         response.Message = Message;

@@ -97,7 +97,10 @@ std::string ApiEndpoint::Handle(std::string_view formBody, const std::string& cl
         return Encipher(Fail(std::nullopt, "The request could not be deciphered."));
     }
     auto request = wire::Deserialize<BaseDataModel>(*plain);
-    if (!request) return Encipher(Fail(std::nullopt, "The request is not an envelope: " + request.Error()));
+    if (!request) {
+        m_log("API request dropped: its Data is not an envelope: " + request.Error());
+        return Encipher(Fail(std::nullopt, "The request is not an envelope."));
+    }
     BaseDataModel reply = Dispatch(*request, client);
     reply.ActionCode = request->ActionCode;
     return Encipher(reply);

@@ -19,13 +19,13 @@
 #include "tests/support/LoopbackHttpServer.h"
 
 using engine::ConnectionStates;
+using engine::Subscription;
 using nettest::Cipher;
 using nettest::FakeHubClient;
 using nettest::kApiKey;
 using nettest::kGameKey;
 using nettest::Plain;
 using nettest::SetOnline;
-using engine::Subscription;
 
 namespace {
 
@@ -137,17 +137,19 @@ TEST_F(RaiseApiTest, AKeyThatCannotEncipherGivesOneFailureAndPostsNothing) {
     settings.BaseURL = server.Url("/api/app");
     settings.API = "a key of 17 bytes";  // no AES key has that length
     Build(settings);
+    engine::LogCapture log;
     auto replies = Request();
 
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_FALSE(replies[0].Status);
     EXPECT_EQ(replies[0].Type, RequestType::API);
     EXPECT_EQ(replies[0].Method, "market-list");
-    ASSERT_TRUE(replies[0].Message);
-    EXPECT_TRUE(replies[0].Message->starts_with("The request could not be enciphered: "))
-        << *replies[0].Message;
+    EXPECT_EQ(replies[0].Message, "The request could not be sent.");
+    EXPECT_TRUE(log.Contains("Request API :: market-list not sent: it could not be enciphered: "));
     EXPECT_TRUE(server.Requests().empty());
 }
+
+constexpr const char* kUnreadable = "The service's reply could not be read.";
 
 struct ReplyCase {
     const char* name;
@@ -155,7 +157,8 @@ struct ReplyCase {
     std::string body;
     bool delivered;       // the expected Status
     const char* method;   // the expected Method
-    const char* message;  // the expected Message; nullptr: any non-empty text
+    const char* message;  // the expected Message, in plain words
+    const char* logged;   // what the log says of why; nullptr: nothing expected
 };
 
 void PrintTo(const ReplyCase& c, std::ostream* os) {
@@ -167,6 +170,7 @@ class RaiseApiReplyTest : public RaiseApiTest, public ::testing::WithParamInterf
 TEST_P(RaiseApiReplyTest, GivesExactlyOneApiEnvelopeOnTheFrameThread) {
     const ReplyCase& c = GetParam();
     server.Route("/api/app", {.status = c.status, .body = c.body});
+    engine::LogCapture log;
     auto replies = Request();
 
     ASSERT_EQ(replies.size(), 1u);
@@ -174,36 +178,35 @@ TEST_P(RaiseApiReplyTest, GivesExactlyOneApiEnvelopeOnTheFrameThread) {
     EXPECT_EQ(reply.Type, RequestType::API);
     EXPECT_EQ(reply.Status, c.delivered);
     EXPECT_EQ(reply.Method, c.method);
-    if (c.message) {
-        EXPECT_EQ(reply.Message, c.message);
-    } else {
-        ASSERT_TRUE(reply.Message);
-        EXPECT_FALSE(reply.Message->empty());
-    }
+    EXPECT_EQ(reply.Message, c.message);
+    if (c.logged) EXPECT_TRUE(log.Contains(std::string("Response API :: market-list unusable: ") + c.logged));
     EXPECT_TRUE(onFrameThread);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Replies, RaiseApiReplyTest,
     ::testing::Values(
-        ReplyCase{"Answer", 200, ApiReply(Answer("market-list", true, "ok")), true, "market-list", "ok"},
+        ReplyCase{"Answer", 200, ApiReply(Answer("market-list", true, "ok")), true, "market-list", "ok",
+                  nullptr},
         ReplyCase{"ServiceFailure", 200, ApiReply(Answer("market-list", false, "No user")), false,
-                  "market-list", "No user"},
+                  "market-list", "No user", nullptr},
         ReplyCase{"AnotherMethod", 200, ApiReply(Answer("market-name-list", true, "ok")), true,
-                  "market-name-list", "ok"},
+                  "market-name-list", "ok", nullptr},
         ReplyCase{"Http500WithValidWrapper", 500, ApiReply(Answer("market-list", true, "ok")), true,
-                  "market-list", "ok"},
+                  "market-list", "ok", nullptr},
         ReplyCase{"WrongCipherKey", 200, ApiReply(Answer("market-name-list", true), "another-key-1234"),
-                  false, "market-list", nullptr},
+                  false, "market-list", kUnreadable, "it could not be deciphered: "},
         ReplyCase{"DataUnderAnotherName", 200, R"({"data":")" + Cipher("{}", kApiKey) + R"("})", false,
-                  "market-list", nullptr},
-        ReplyCase{"HtmlPage", 502, "<html><body>Bad Gateway</body></html>", false, "market-list", nullptr},
-        ReplyCase{"EmptyBody", 200, "", false, "market-list", nullptr},
-        ReplyCase{"DataOfNull", 200, R"({"Data":null})", false, "market-list", nullptr},
+                  "market-list", kUnreadable, "no Data text"},
+        ReplyCase{"HtmlPage", 502, "<html><body>Bad Gateway</body></html>", false, "market-list", kUnreadable,
+                  "not the expected JSON: "},
+        ReplyCase{"EmptyBody", 200, "", false, "market-list", "The service sent an empty reply.",
+                  "an empty body"},
+        ReplyCase{"DataOfNull", 200, R"({"Data":null})", false, "market-list", kUnreadable, "no Data text"},
         ReplyCase{"DataDecipheringToNull", 200, wire::Serialize(ApiDataModel{Cipher("null", kApiKey)}), false,
-                  "market-list", nullptr},
+                  "market-list", kUnreadable, "it is not an envelope: "},
         ReplyCase{"DataDecipheringToNoEnvelope", 200, wire::Serialize(ApiDataModel{Cipher("[1,2]", kApiKey)}),
-                  false, "market-list", nullptr}),
+                  false, "market-list", kUnreadable, "it is not an envelope: "}),
     [](const ::testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.name); });
 
 // -- activation ------------------------------------------------------------------------------

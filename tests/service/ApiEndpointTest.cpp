@@ -303,7 +303,8 @@ TEST_F(ApiEndpointTest, MethodNamesAreMatchedInAnyCase) {
 
 TEST_F(ApiEndpointTest, RequestsThatCannotBeReadAreAnsweredWithAFailedEnvelope) {
     auto wrongKey = Encrypt::ToEncrypt(R"({"Method":"market-list"})", "another-key-0123");
-    ASSERT_TRUE(wrongKey);
+    auto noEnvelope = Encrypt::ToEncrypt("[1,2]", testing::kApiKey);
+    ASSERT_TRUE(wrongKey && noEnvelope);
     struct Case {
         std::string form;
         std::string message;
@@ -311,6 +312,7 @@ TEST_F(ApiEndpointTest, RequestsThatCannotBeReadAreAnsweredWithAFailedEnvelope) 
     for (const auto& c : std::vector<Case>{
              {"Data=" + testing::UrlEncode(*wrongKey), "The request could not be deciphered."},
              {"Data=not-base64!", "The request could not be deciphered."},
+             {"Data=" + testing::UrlEncode(*noEnvelope), "The request is not an envelope."},
              {"", "The request has no Data field."},
              {"Other=1", "The request has no Data field."},
          }) {
