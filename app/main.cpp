@@ -1,5 +1,9 @@
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -10,6 +14,7 @@
 #include "engine/device/Application.h"
 #include "engine/device/DeviceProfile.h"
 #include "engine/device/File.h"
+#include "engine/store/KeyStore.h"
 #include "scenes/DeploymentSettings.h"
 
 namespace {
@@ -23,6 +28,19 @@ extern "C" void OnSignal(int) {
 int Fail(const std::string& message, int code = 1) {
     std::cerr << "brivane: " << message << '\n';
     return code;
+}
+
+// The app keeps its preferences, login and keys in the data folder: one it cannot write to, or a
+// key store it cannot use, leaves it unusable, so the run stops before anything starts.
+engine::Result<void> CheckDataFolder(const std::string& folder) {
+    if (!engine::Directory::Exists(folder))
+        if (auto made = engine::Directory::CreatePrivateDirectory(folder); !made) return made;
+    if (::access(folder.c_str(), W_OK | X_OK) != 0)
+        return engine::Failure("cannot write to the data folder " + folder + ": " + std::strerror(errno));
+    if (auto key = engine::KeyStore::GetOrCreate("push-registration"); !key)
+        return engine::Failure("cannot use the key store " + engine::KeyStore::FolderPath() + ": " +
+                               key.Error());
+    return {};
 }
 
 }  // namespace
@@ -51,7 +69,7 @@ int main(int argc, char** argv) {
         device.temporaryCachePath = engine::Path::Combine(*options->dataFolder, "cache");
     }
     const std::string dataFolder = engine::Application::persistentDataPath();
-    if (!engine::Directory::Exists(dataFolder)) return Fail("cannot use the data folder " + dataFolder);
+    if (auto usable = CheckDataFolder(dataFolder); !usable) return Fail(usable.Error());
 
     EmbeddedService embedded;
     DeploymentSettings settings;

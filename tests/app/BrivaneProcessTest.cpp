@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <thread>
@@ -25,6 +26,7 @@ namespace {
 struct Outcome {
     int exitCode = -1;
     std::string out;
+    std::string err;
 };
 
 // Starts the executable with `args`; reads its output until it ends, calling `onOutput` with
@@ -41,13 +43,24 @@ Outcome Brivane(std::vector<std::string> args,
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    // Standard error goes to a file, so that neither stream can stall the other.
+    char errPath[] = "/tmp/brivane-stderr-XXXXXX";
+    const int errFd = mkstemp(errPath);
+    if (errFd >= 0) posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     Outcome run;
+    auto readErr = [&] {
+        if (errFd < 0) return;
+        run.err = engine::File::ReadAllText(errPath).ValueOr("");
+        close(errFd);
+        unlink(errPath);
+    };
     if (spawned != 0) {
         close(pipeFds[0]);
+        readErr();
         return run;
     }
     char buffer[4096];
@@ -60,6 +73,7 @@ Outcome Brivane(std::vector<std::string> args,
     int status = 0;
     waitpid(pid, &status, 0);
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    readErr();
     return run;
 }
 
@@ -160,6 +174,44 @@ TEST_F(BrivaneProcess, ASettingsFileConnectsTheAppToThatDeployment) {
     // No service of its own: no keys were made for one.
     EXPECT_FALSE(engine::File::Exists(folder.data() + "/keystore/service-api.key"));
     EXPECT_FALSE(engine::File::Exists(folder.data() + "/service.db"));
+}
+
+TEST_F(BrivaneProcess, ADataFolderTheAppCannotUseStopsTheRunWithOneLineSayingWhy) {
+    const std::string file = folder.root() + "/a-file";
+    ASSERT_TRUE(engine::File::WriteAllText(file, "not a folder"));
+    struct Case {
+        const char* name;
+        std::string dataFolder;
+        std::function<void()> prepare;
+        std::string said;  // what the one line must say
+    };
+    std::vector<Case> cases{
+        {"its path runs through a file", file + "/data", [] {}, "cannot create folder " + file + "/data: "},
+        {"the key store cannot be made", folder.data(),
+         [&] {
+             ASSERT_TRUE(engine::Directory::CreateDirectory(folder.data()));
+             ASSERT_TRUE(engine::File::WriteAllText(folder.data() + "/keystore", "not a folder"));
+         },
+         "cannot use the key store " + folder.data() + "/keystore: "},
+    };
+    // Only a user the system holds to file modes can be kept out of a folder by them.
+    if (geteuid() != 0) {
+        cases.push_back({"the folder may not be written", folder.root() + "/read-only",
+                         [&] {
+                             ASSERT_TRUE(engine::Directory::CreateDirectory(folder.root() + "/read-only"));
+                             chmod((folder.root() + "/read-only").c_str(), 0500);
+                         },
+                         "cannot write to the data folder " + folder.root() + "/read-only: "});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        const Outcome run = Brivane({"--headless", "--quit-after", "5", "--data", c.dataFolder});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.starts_with("brivane: " + c.said)) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+        EXPECT_EQ(run.out, "") << "nothing ran";
+    }
 }
 
 TEST_F(BrivaneProcess, BadSettingsAreRefusedBeforeAnythingRuns) {
