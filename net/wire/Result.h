@@ -7,5 +7,6 @@ namespace wire {
 // and deciphering it fail often and expectedly, so they return a value or the text of why.
 template <class T>
 using Result = engine::Result<T>;
+using engine::Failure;
 
 }  // namespace wire

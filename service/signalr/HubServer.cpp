@@ -149,145 +149,136 @@ void HubServer::Stop() {
     }
 }
 
-asio::awaitable<void> HubServer::Handle(http::HttpExchange& exchange) {
-    auto self = shared_from_this();
-    const auto& query = exchange.query();
-    std::string suffix = ToLower(std::string_view(exchange.path()).substr(m_basePath.size()));
+// One request on its way through the steps: what Admit has read and checked so far.
+struct HubServer::Request {
+    explicit Request(http::HttpExchange& exchange) : exchange(exchange) {}
 
+    // A field of the query, else of the form body: long polling and /send carry fields in a
+    // form body whatever the content type says, and the query wins where both have one.
+    std::string Field(std::string_view name) const {
+        if (const std::string* value = exchange.query().Find(name)) return *value;
+        return form.Get(name);
+    }
+
+    http::HttpExchange& exchange;
+    std::set<std::string> hubs;  // named by connectionData, lower case
+    TransportKind transport = TransportKind::LongPolling;
+    std::string connectionId;
+    http::FormData form;
+    std::shared_ptr<Connection> connection;
+    bool known = false;  // the connection was known before this request
+};
+
+// What a step needs checked before it runs; each stage includes the ones before it.
+enum class HubServer::Needs {
+    HubNames,    // no JSONP, and connectionData names hubs this server has
+    Token,       // a known transport and a connection token of this server
+    Connection,  // the connection, found or made, with its hubs and restored groups
+    Transport,   // a WebSocket request is an upgrade
+};
+
+struct HubServer::Route {
+    std::string_view path;  // after the base path, lower case
+    Needs needs;
+    asio::awaitable<void> (HubServer::*step)(Request&);
+};
+
+const HubServer::Route& HubServer::RouteFor(std::string_view path) {
+    static const Route kRoutes[] = {
+        {"/negotiate", Needs::HubNames, &HubServer::OnNegotiate},
+        {"/ping", Needs::HubNames, &HubServer::OnPing},
+        {"/abort", Needs::Token, &HubServer::OnAbort},
+        {"/start", Needs::Connection, &HubServer::OnStart},
+        {"/send", Needs::Transport, &HubServer::OnSend},
+        {"/connect", Needs::Transport, &HubServer::OnConnect},
+        {"/reconnect", Needs::Transport, &HubServer::OnReconnect},
+    };
+    // Long polling takes any other path as a poll.
+    static const Route kPoll{{}, Needs::Transport, &HubServer::OnPoll};
+    for (const Route& route : kRoutes) {
+        if (route.path == path) return route;
+    }
+    return kPoll;
+}
+
+asio::awaitable<void> HubServer::Handle(http::HttpExchange& exchange) {
+    auto self = shared_from_this();  // the server stays while one of its steps is pending
+    const Route& route = RouteFor(ToLower(std::string_view(exchange.path()).substr(m_basePath.size())));
+    Request request(exchange);
+    if (co_await Admit(request, route.needs)) co_await (this->*route.step)(request);
+    // A connection that only ever sent /start or /send, or whose long poll just ended,
+    // still goes after the disconnect time-out.
+    const std::shared_ptr<Connection>& connection = request.connection;
+    if (connection && !connection->transport() && !connection->disconnectArmed() &&
+        Find(connection->Id()) == connection)
+        ArmDisconnect(connection);
+}
+
+asio::awaitable<bool> HubServer::Admit(Request& request, Needs needs) {
+    http::HttpExchange& exchange = request.exchange;
+    const auto& query = exchange.query();
     if (query.Contains("callback")) {
         http::Response forbidden{Status::forbidden, 11};
         forbidden.reason("Forbidden: JSONP is disabled.");
         co_await exchange.Reply(std::move(forbidden));
-        co_return;
+        co_return false;
     }
-
     // connectionData names the hubs; it is checked on every request, negotiate included.
-    std::set<std::string> hubs;
-    if (std::string error = ReadHubNames(query.Get("connectionData"), hubs); !error.empty()) {
-        co_await exchange.Reply(Status::internal_server_error, kText, error);
-        co_return;
+    auto hubs = ReadHubNames(query.Get("connectionData"));
+    if (!hubs) {
+        co_await exchange.Reply(Status::internal_server_error, kText, hubs.Error());
+        co_return false;
     }
-
-    if (suffix == "/negotiate") {
-        co_await Negotiate(exchange);
-        co_return;
-    }
-    if (suffix == "/ping") {
-        co_await exchange.Reply(Status::ok, kJson, "{ \"Response\": \"pong\" }");
-        co_return;
-    }
+    request.hubs = std::move(*hubs);
+    if (needs == Needs::HubNames) co_return true;
 
     std::string transportName = ToLower(query.Get("transport"));
-    TransportKind kind;
     if (transportName == "websockets") {
-        kind = TransportKind::WebSockets;
+        request.transport = TransportKind::WebSockets;
     } else if (transportName == "serversentevents") {
-        kind = TransportKind::ServerSentEvents;
+        request.transport = TransportKind::ServerSentEvents;
     } else if (transportName == "longpolling") {
-        kind = TransportKind::LongPolling;
+        request.transport = TransportKind::LongPolling;
     } else {
         co_await exchange.Reply(Status::bad_request, kText, "Protocol error: Unknown transport.");
-        co_return;
+        co_return false;
     }
-
     const std::string* token = query.Find("connectionToken");
     if (!token || token->empty()) {
         co_await exchange.Reply(Status::bad_request, kText, "Protocol error: Missing connection token.");
-        co_return;
+        co_return false;
     }
     auto plain = m_protection.Unprotect(*token, kConnectionPurpose);
     std::optional<std::string> connectionId = plain ? ConnectionIdOf(*plain) : std::nullopt;
     if (!connectionId) {
         co_await exchange.Reply(Status::bad_request, kText, "The ConnectionId is in the incorrect format.");
-        co_return;
+        co_return false;
     }
+    request.connectionId = std::move(*connectionId);
+    request.form = http::FormData::Parse(exchange.request().body()).value_or(http::FormData());
+    if (needs == Needs::Token) co_return true;
 
-    // Long polling and /send carry fields in a form body whatever the content type says;
-    // the query wins where both have one.
-    auto form = http::FormData::Parse(exchange.request().body()).value_or(http::FormData());
-    auto field = [&](std::string_view name) -> std::string {
-        if (const std::string* value = query.Find(name)) return *value;
-        return form.Get(name);
-    };
+    request.known = Find(request.connectionId) != nullptr;
+    request.connection = FindOrCreate(request.connectionId);
+    if (!request.hubs.empty()) request.connection->SetHubs(request.hubs);
+    if (std::string groupsToken = request.Field("groupsToken"); !groupsToken.empty())
+        RestoreGroups(*request.connection, groupsToken);
+    if (needs == Needs::Connection) co_return true;
 
-    if (suffix == "/abort") {
-        if (auto connection = Find(*connectionId)) Drop(connection, true);
-        co_await exchange.Reply(Status::ok, "text/plain", "");
-        co_return;
-    }
-
-    const bool known = Find(*connectionId) != nullptr;
-    auto connection = FindOrCreate(*connectionId);
-    if (!hubs.empty()) connection->SetHubs(hubs);
-    if (std::string groupsToken = field("groupsToken"); !groupsToken.empty())
-        RestoreGroups(*connection, groupsToken);
-
-    if (suffix == "/start") {
-        co_await Start(exchange, *connection);
-    } else if (kind == TransportKind::WebSockets && !exchange.IsWebSocketUpgrade()) {
+    if (request.transport == TransportKind::WebSockets && !exchange.IsWebSocketUpgrade()) {
         co_await exchange.Reply(Status::bad_request, kText, "Not a valid web socket request.");
-    } else if (suffix == "/send") {
-        std::string data = form.Contains("data") ? form.Get("data") : query.Get("data");
-        co_await Send(exchange, *connection, data);
-    } else if (suffix == "/connect" || suffix == "/reconnect") {
-        bool reconnect = suffix == "/reconnect";
-        std::uint64_t cursor = connection->LastId();
-        if (std::string messageId = field("messageId"); !messageId.empty() || reconnect) {
-            cursor = connection->ParseCursor(messageId);
-        }
-        bool sendInit = !reconnect;
-        // Before delayed start the hubs learn of the connection on connect; what they push
-        // then follows the init message, whose cursor is already fixed.
-        if (sendInit && ProtocolVersion(query.Get("clientProtocol")) < std::pair{1, 4})
-            Connected(*connection);
-        if (kind == TransportKind::LongPolling && !reconnect) {
-            std::string frame =
-                "{\"C\":" + json::serialize(json::string(connection->Cursor(cursor))) + ",\"S\":1,\"M\":[]}";
-            co_await exchange.Reply(Status::ok, kJson, std::move(frame));
-        } else if (kind == TransportKind::LongPolling) {
-            LongPollingTransport poll(Host(), connection, cursor);
-            co_await poll.Poll(exchange, true);
-        } else if (kind == TransportKind::ServerSentEvents) {
-            ServerSentEventsTransport events(Host(), connection, cursor);
-            co_await events.Run(exchange, sendInit, reconnect);
-        } else {
-            auto socket =
-                std::make_shared<WebSocketTransport>(Host(), connection, cursor, exchange.TakeStream());
-            http::Request upgrade = std::move(exchange.request());
-            asio::co_spawn(
-                m_executor,
-                [self, socket, upgrade = std::move(upgrade), sendInit, reconnect]() mutable {
-                    return socket->Run(std::move(upgrade), sendInit, reconnect);
-                },
-                asio::detached);
-        }
-    } else if (kind == TransportKind::LongPolling && !known) {
-        // A poll for a connection this server has forgotten (it restarted, or dropped it after
-        // the disconnect time-out): its hubs never heard of it, so the client is asked to
-        // reconnect, which they do hear of, as a server shutting down asks it.
-        std::string frame =
-            "{\"C\":" + json::serialize(json::string(connection->Cursor(connection->LastId()))) +
-            ",\"T\":1,\"M\":[]}";
-        co_await exchange.Reply(Status::ok, kJson, std::move(frame));
-    } else if (kind == TransportKind::LongPolling) {
-        // Long polling takes any other path as a poll.
-        LongPollingTransport poll(Host(), connection, connection->ParseCursor(field("messageId")));
-        co_await poll.Poll(exchange, false);
-    } else {
-        co_await exchange.Reply(Status::not_found, kText, "");
+        co_return false;
     }
-    // A connection that only ever sent /start or /send, or whose long poll just ended,
-    // still goes after the disconnect time-out.
-    if (!connection->transport() && !connection->disconnectArmed() && Find(connection->Id()) == connection) {
-        ArmDisconnect(connection);
-    }
+    co_return true;
 }
 
-std::string HubServer::ReadHubNames(std::string_view connectionData, std::set<std::string>& hubs) const {
-    if (connectionData.empty()) return {};
+wire::Result<std::set<std::string>> HubServer::ReadHubNames(std::string_view connectionData) const {
+    using wire::Failure;
+    std::set<std::string> hubs;
+    if (connectionData.empty()) return hubs;
     boost::system::error_code ec;
     json::value parsed = json::parse(connectionData, ec);
-    if (ec || !parsed.is_array()) return "Invalid connection data.";
+    if (ec || !parsed.is_array()) return Failure("Invalid connection data.");
     for (const auto& item : parsed.get_array()) {
         const json::value* name = nullptr;
         if (const json::object* object = item.if_object()) {
@@ -295,15 +286,19 @@ std::string HubServer::ReadHubNames(std::string_view connectionData, std::set<st
                 if (EqualsIgnoringCase(member.key(), "name")) name = &member.value();
             }
         }
-        if (!name || !name->is_string()) return "Invalid connection data.";
+        if (!name || !name->is_string()) return Failure("Invalid connection data.");
         std::string key = ToLower(json::string_view(name->get_string()));
-        if (!m_hubs.count(key)) return "'" + std::string(name->get_string()) + "' Hub could not be resolved.";
-        if (!hubs.insert(key).second) return "Duplicate hub names found.";
+        if (!m_hubs.count(key))
+            return Failure("'" + std::string(name->get_string()) + "' Hub could not be resolved.");
+        if (!hubs.insert(key).second) return Failure("Duplicate hub names found.");
     }
-    return {};
+    return hubs;
 }
 
-asio::awaitable<void> HubServer::Negotiate(http::HttpExchange& exchange) {
+// -- the steps -------------------------------------------------------------------------------
+
+asio::awaitable<void> HubServer::OnNegotiate(Request& request) {
+    http::HttpExchange& exchange = request.exchange;
     std::string id = NewGuid();
     auto [major, minor] = ProtocolVersion(exchange.query().Get("clientProtocol"));
     std::string url =
@@ -323,18 +318,97 @@ asio::awaitable<void> HubServer::Negotiate(http::HttpExchange& exchange) {
     co_await exchange.Reply(Status::ok, kJson, std::move(reply));
 }
 
-asio::awaitable<void> HubServer::Start(http::HttpExchange& exchange, Connection& connection) {
-    Connected(connection);
-    co_await exchange.Reply(Status::ok, kJson, "{ \"Response\": \"started\" }");
+asio::awaitable<void> HubServer::OnPing(Request& request) {
+    co_await request.exchange.Reply(Status::ok, kJson, "{ \"Response\": \"pong\" }");
 }
 
-asio::awaitable<void> HubServer::Send(http::HttpExchange& exchange, Connection& connection,
-                                      std::string_view data) {
-    std::string result = Invoke(connection, data);
+asio::awaitable<void> HubServer::OnAbort(Request& request) {
+    if (auto connection = Find(request.connectionId)) Drop(connection, true);
+    co_await request.exchange.Reply(Status::ok, "text/plain", "");
+}
+
+asio::awaitable<void> HubServer::OnStart(Request& request) {
+    Connected(*request.connection);
+    co_await request.exchange.Reply(Status::ok, kJson, "{ \"Response\": \"started\" }");
+}
+
+asio::awaitable<void> HubServer::OnSend(Request& request) {
+    const std::string data =
+        request.form.Contains("data") ? request.form.Get("data") : request.exchange.query().Get("data");
+    std::string result = Invoke(*request.connection, data);
     if (result.empty()) {
-        co_await exchange.Reply(Status::bad_request, kText, "Invalid hub invocation.");
+        co_await request.exchange.Reply(Status::bad_request, kText, "Invalid hub invocation.");
     } else {
-        co_await exchange.Reply(Status::ok, kJson, std::move(result));
+        co_await request.exchange.Reply(Status::ok, kJson, std::move(result));
+    }
+}
+
+asio::awaitable<void> HubServer::OnConnect(Request& request) {
+    return Connect(request, false);
+}
+
+asio::awaitable<void> HubServer::OnReconnect(Request& request) {
+    return Connect(request, true);
+}
+
+asio::awaitable<void> HubServer::Connect(Request& request, bool reconnect) {
+    http::HttpExchange& exchange = request.exchange;
+    const std::shared_ptr<Connection>& connection = request.connection;
+    std::uint64_t cursor = connection->LastId();
+    if (std::string messageId = request.Field("messageId"); !messageId.empty() || reconnect) {
+        cursor = connection->ParseCursor(messageId);
+    }
+    bool sendInit = !reconnect;
+    // Before delayed start the hubs learn of the connection on connect; what they push then
+    // follows the init message, whose cursor is already fixed.
+    if (sendInit && ProtocolVersion(exchange.query().Get("clientProtocol")) < std::pair{1, 4})
+        Connected(*connection);
+    switch (request.transport) {
+        case TransportKind::LongPolling:
+            if (!reconnect) {
+                std::string frame = "{\"C\":" + json::serialize(json::string(connection->Cursor(cursor))) +
+                                    ",\"S\":1,\"M\":[]}";
+                co_await exchange.Reply(Status::ok, kJson, std::move(frame));
+            } else {
+                LongPollingTransport poll(Host(), connection, cursor);
+                co_await poll.Poll(exchange, true);
+            }
+            break;
+        case TransportKind::ServerSentEvents: {
+            ServerSentEventsTransport events(Host(), connection, cursor);
+            co_await events.Run(exchange, sendInit, reconnect);
+            break;
+        }
+        case TransportKind::WebSockets: {
+            auto socket =
+                std::make_shared<WebSocketTransport>(Host(), connection, cursor, exchange.TakeStream());
+            http::Request upgrade = std::move(exchange.request());
+            asio::co_spawn(
+                m_executor,
+                [self = shared_from_this(), socket, upgrade = std::move(upgrade), sendInit,
+                 reconnect]() mutable { return socket->Run(std::move(upgrade), sendInit, reconnect); },
+                asio::detached);
+            break;
+        }
+    }
+}
+
+asio::awaitable<void> HubServer::OnPoll(Request& request) {
+    http::HttpExchange& exchange = request.exchange;
+    const std::shared_ptr<Connection>& connection = request.connection;
+    if (request.transport != TransportKind::LongPolling) {
+        co_await exchange.Reply(Status::not_found, kText, "");
+    } else if (!request.known) {
+        // A poll for a connection this server has forgotten (it restarted, or dropped it after
+        // the disconnect time-out): its hubs never heard of it, so the client is asked to
+        // reconnect, which they do hear of, as a server shutting down asks it.
+        std::string frame =
+            "{\"C\":" + json::serialize(json::string(connection->Cursor(connection->LastId()))) +
+            ",\"T\":1,\"M\":[]}";
+        co_await exchange.Reply(Status::ok, kJson, std::move(frame));
+    } else {
+        LongPollingTransport poll(Host(), connection, connection->ParseCursor(request.Field("messageId")));
+        co_await poll.Poll(exchange, false);
     }
 }
 

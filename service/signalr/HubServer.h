@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "net/wire/Result.h"
 #include "service/http/HttpExchange.h"
 #include "service/signalr/Connection.h"
 #include "service/signalr/Hub.h"
@@ -58,14 +59,25 @@ private:
         std::unique_ptr<HubContext> context;
     };
 
+    // Handle routes each request by its path to one step, after the checks that step needs.
+    struct Request;
+    enum class Needs;
+    struct Route;
+    static const Route& RouteFor(std::string_view path);
+    // Replies and answers false when the request fails a check `needs`.
+    boost::asio::awaitable<bool> Admit(Request& request, Needs needs);
     // The hubs connectionData names (lower case), or what is wrong with it.
-    std::string ReadHubNames(std::string_view connectionData, std::set<std::string>& hubs) const;
-    boost::asio::awaitable<void> Negotiate(http::HttpExchange& exchange);
-    boost::asio::awaitable<void> Connect(http::HttpExchange& exchange, TransportKind kind,
-                                         std::shared_ptr<Connection> connection, bool reconnect);
-    boost::asio::awaitable<void> Start(http::HttpExchange& exchange, Connection& connection);
-    boost::asio::awaitable<void> Send(http::HttpExchange& exchange, Connection& connection,
-                                      std::string_view data);
+    wire::Result<std::set<std::string>> ReadHubNames(std::string_view connectionData) const;
+
+    boost::asio::awaitable<void> OnNegotiate(Request& request);
+    boost::asio::awaitable<void> OnPing(Request& request);
+    boost::asio::awaitable<void> OnAbort(Request& request);
+    boost::asio::awaitable<void> OnStart(Request& request);
+    boost::asio::awaitable<void> OnSend(Request& request);
+    boost::asio::awaitable<void> OnConnect(Request& request);
+    boost::asio::awaitable<void> OnReconnect(Request& request);
+    boost::asio::awaitable<void> Connect(Request& request, bool reconnect);
+    boost::asio::awaitable<void> OnPoll(Request& request);
 
     std::shared_ptr<Connection> Find(const std::string& id) const;
     std::shared_ptr<Connection> FindOrCreate(const std::string& id);
