@@ -7,22 +7,14 @@
 #include "engine/core/SceneManager.h"
 #include "engine/device/Application.h"
 #include "engine/device/SystemInfo.h"
-#include "engine/ui/Text.h"
 #include "net/SignalRConnection.h"
 #include "prefs/PreferenceManager.h"
 #include "records/LoginRegModel.h"
 #include "records/Scene.h"
 #include "shell/ApplicationManager.h"
 #include "startup/ApiController.h"
-#include "startup/DialogAutoUpdateController.h"
 
 namespace {
-
-constexpr const char* kPlayStoreInstaller = "com.android.vending";
-
-bool IsAndroid() {
-    return engine::Application::platform() == engine::RuntimePlatform::Android;
-}
 
 // Android (with the desktop editor) and iOS each have a release version; other platforms none.
 bool HasReleaseVersion() {
@@ -36,27 +28,10 @@ bool HasReleaseVersion() {
     }
 }
 
-bool IsStoreInstall() {
-    return engine::Application::installerName() == kPlayStoreInstaller;
-}
-
 void ShowOkDialog(const std::string& title, const std::string& text, ApplicationManager::Callback onOk) {
     if (ApplicationManager* manager = ApplicationManager::Instance)
         manager->ShowActionDialog(title, text, false, false, true, "Ok", std::move(onOk), false, "Text",
                                   nullptr);
-}
-
-void HideActionDialog() {
-    if (ApplicationManager* manager = ApplicationManager::Instance) manager->HideActionDialog();
-}
-
-void HideLoader() {
-    if (ApplicationManager* manager = ApplicationManager::Instance) manager->HideLoader();
-}
-
-void LogDisconnected(bool IsDataConnectionOn) {
-    engine::Log::Info(IsDataConnectionOn ? "Disconnected from internet"
-                                         : "Please check your data connection");
 }
 
 }  // namespace
@@ -65,7 +40,7 @@ void SplashController::OnEnable() {
     PreferenceManager::InitDefaultSetting();
     m_subscriptions +=
         ApiController::ELoginRegistration.Subscribe({this, &SplashController::OnLoginRegistrationResponse});
-    if (TxtAppVersion) TxtAppVersion->text = "ver: " + engine::Application::version();
+    ShowVersion();
     m_subscriptions +=
         SignalRConnection::ReconnectedToServer.Subscribe({this, &SplashController::OnReconnectedToServer});
     m_subscriptions +=
@@ -73,18 +48,8 @@ void SplashController::OnEnable() {
 }
 
 void SplashController::Start() {
-    if (ApplicationManager* manager = ApplicationManager::Instance) {
-        m_subscriptions +=
-            manager->eventIsConnectedToInternet.Subscribe({this, &SplashController::IsConnectedToInternet});
-        m_subscriptions += manager->eventIsDisconnectedFromInternet.Subscribe(
-            {this, &SplashController::IsDisconnectedFromInternet});
-        manager->ShowLoader("Loading");
-    }
+    if (ApplicationManager* manager = ListenToConnectivity()) manager->ShowLoader("Loading");
     CheckForMaintenanceAndUpdate();
-}
-
-void SplashController::OnDisable() {
-    m_subscriptions.Clear();
 }
 
 void SplashController::OnLoginRegistrationResponse(const UserProfileModel&) {
@@ -103,23 +68,10 @@ void SplashController::OnReconnectedToServer() {
     CheckForMaintenanceAndUpdate();
 }
 
-void SplashController::IsDisconnectedFromInternet(bool IsDataConnectionOn) {
-    LogDisconnected(IsDataConnectionOn);
-}
-
 void SplashController::IsConnectedToInternet(int64_t) {}
 
 void SplashController::ValidateApp() {
     CheckForMaintenanceAndUpdate();
-}
-
-void SplashController::CheckForMaintenanceAndUpdate() {
-    ApiController* api = ApiController::Instance;
-    if (!api) return;
-    engine::WeakRef<SplashController> self(this);
-    api->AuthorizeApp([self](const MaintenanceUpdateModel& reply) {
-        if (SplashController* splash = self.Get()) splash->OnSuccessResponseMaintenance(reply);
-    });
 }
 
 void SplashController::OnSuccessResponseMaintenance(const MaintenanceUpdateModel& m) {
@@ -159,12 +111,9 @@ void SplashController::CheckForUpdate(const std::optional<UpdateModel>& u) {
         return;
     }
     HideActionDialog();
+    if (OfferSelfUpdate(*u)) return;
     if (!IsAndroid()) {
         IsAlreadyLogin();
-        return;
-    }
-    if (!IsStoreInstall()) {
-        if (DialogAutoUpdateController* dialog = DialogAutoUpdate) dialog->InitDialog(*u);
         return;
     }
     engine::WeakRef<SplashController> self(this);
@@ -239,55 +188,4 @@ void SplashController::OpenStorePage() {
         return;
     }
     engine::Application::OpenURL(address);
-}
-
-// Demo
-
-void Demo::OnEnable() {
-    if (TxtAppVersion) TxtAppVersion->text = "ver: " + engine::Application::version();
-}
-
-void Demo::Start() {
-    if (ApplicationManager* manager = ApplicationManager::Instance) {
-        m_subscriptions +=
-            manager->eventIsConnectedToInternet.Subscribe({this, &Demo::IsConnectedToInternet});
-        m_subscriptions +=
-            manager->eventIsDisconnectedFromInternet.Subscribe({this, &Demo::IsDisconnectedFromInternet});
-    }
-    CheckForMaintenanceAndUpdate();
-    if (ApplicationManager* manager = ApplicationManager::Instance) manager->ShowLoader("Loading");
-}
-
-void Demo::OnDisable() {
-    m_subscriptions.Clear();
-}
-
-void Demo::IsConnectedToInternet(int64_t lag) {
-    engine::Log::Info("Connected to internet :: Lag : " + std::to_string(lag));
-}
-
-void Demo::IsDisconnectedFromInternet(bool IsDataConnectionOn) {
-    LogDisconnected(IsDataConnectionOn);
-}
-
-void Demo::CheckForMaintenanceAndUpdate() {
-    ApiController* api = ApiController::Instance;
-    if (!api) return;
-    engine::WeakRef<Demo> self(this);
-    api->AuthorizeApp([self](const MaintenanceUpdateModel& reply) {
-        if (Demo* demo = self.Get()) demo->OnSuccessResponseMaintenance(reply);
-    });
-}
-
-void Demo::OnSuccessResponseMaintenance(const MaintenanceUpdateModel& m) {
-    HideLoader();
-    if (!m.MaintenanceModel) CheckForUpdate(m.ActiveAppVersion);
-}
-
-void Demo::CheckForUpdate(const std::optional<UpdateModel>& u) {
-    if (!u || !SplashController::IsNewerRelease(u->AndroidAppVersion)) return;
-    HideActionDialog();
-    if (IsAndroid() && !IsStoreInstall()) {
-        if (DialogAutoUpdateController* dialog = DialogAutoUpdate) dialog->InitDialog(*u);
-    }
 }

@@ -20,6 +20,7 @@
 #include "prefs/PreferenceManager.h"
 #include "scenes/SplashSceneBuilder.h"
 #include "scenes/UiKit.h"
+#include "startup/Demo.h"
 #include "startup/DialogAutoUpdateController.h"
 #include "tests/startup/StartupWorld.h"
 #include "tests/support/LoopbackHttpServer.h"
