@@ -140,10 +140,8 @@ void AppRunner::Present() {
         m_window->Present(m_renderer->frame());
         return;
     }
-    std::string screen = engine::UIDump::DumpScreen();
-    if (screen == m_lastScreen) return;
-    m_lastScreen = std::move(screen);
-    std::cout << "--- " << engine::Time::frameCount() << " ---\n" << m_lastScreen << std::flush;
+    if (!m_screen.Update()) return;
+    std::cout << "--- " << engine::Time::frameCount() << " ---\n" << m_screen.screen() << std::flush;
 }
 
 // Presses, keys and a close of the window; a headless run has no input.

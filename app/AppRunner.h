@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/render/Forward.h"
+#include "engine/ui/UIDump.h"
 #include "engine/window/Forward.h"
 #include "scenes/DeploymentSettings.h"
 
@@ -45,7 +46,7 @@ private:
 
     DeploymentSettings m_settings;
     Options m_options;
-    std::string m_lastScreen;
+    engine::UIDump m_screen;
     uint64_t m_presentedFrames = 0;
     int m_backStep = 0;
     double m_backStarted = 0;

@@ -81,6 +81,8 @@ public:
     T* GetComponentInParent() const;
 
     std::vector<Component*> GetAllComponents() const;
+    // The same, without a copy: for walks that call no code that could add or remove one.
+    const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
     GameObject* parent() const { return m_parent; }
     const std::vector<std::unique_ptr<GameObject>>& children() const { return m_children; }
 

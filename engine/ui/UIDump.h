@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/core/Forward.h"
@@ -25,11 +27,33 @@ namespace engine {
 //         Years dropdown=0:"2024"
 //           Label text="2024"
 //         Ok disabled
+//
+// An instance keeps the screen's dump for a runner that shows it whenever it changes: the dump
+// is made again only when the tree's shape (GameObject::hierarchyVersion) or a value it shows
+// changed, so watching a screen that stays the same costs a comparison of those values.
 class UIDump {
 public:
     static std::string Dump(const GameObject& root);
     // Every root canvas on screen, bottom first (Canvas::Layers order).
     static std::string DumpScreen();
+
+    UIDump();
+    ~UIDump();
+    UIDump(const UIDump&) = delete;
+    UIDump& operator=(const UIDump&) = delete;
+
+    // Brings screen() up to date with DumpScreen(); true when it changed.
+    bool Update();
+    const std::string& screen() const { return m_screen; }
+
+private:
+    struct Shown;
+    static void DumpObject(const GameObject& object, int depth, std::string& out, Shown* shown);
+    static std::string DumpScreen(Shown* shown);
+
+    std::unique_ptr<Shown> m_shown;
+    std::string m_screen;
+    uint64_t m_version = 0;
 };
 
 }  // namespace engine
