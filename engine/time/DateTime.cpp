@@ -3,8 +3,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace engine {
 
@@ -69,9 +72,26 @@ int64_t Clamp(int64_t ticks) {
     return ticks < 0 ? 0 : ticks > DateTime::MaxTicks ? DateTime::MaxTicks : ticks;
 }
 
+// tzset reads the zone again on every call, with a file status check at the least, and the
+// clock label asks for the local time every frame: the zone is read again when TZ names another
+// one, and otherwise once a minute, for a system zone changed while the app runs.
+void RefreshLocalZone() {
+    thread_local bool read = false;
+    thread_local std::optional<std::string> readTz;
+    thread_local std::chrono::steady_clock::time_point readAt;
+    const char* tz = std::getenv("TZ");
+    const auto now = std::chrono::steady_clock::now();
+    const bool sameTz = tz ? readTz && *readTz == tz : !readTz;
+    if (read && sameTz && now - readAt < std::chrono::minutes(1)) return;
+    tzset();
+    read = true;
+    readTz = tz ? std::optional<std::string>(tz) : std::nullopt;
+    readAt = now;
+}
+
 // Offset of the local zone from UTC at a universal instant, from the C library.
 int64_t LocalOffsetTicksAtUtc(int64_t utcTicks) {
-    tzset();
+    RefreshLocalZone();
     const time_t t =
         static_cast<time_t>(FloorDiv(utcTicks - DateTime::UnixEpochTicks, TimeSpan::TicksPerSecond));
     tm local{};
@@ -81,7 +101,7 @@ int64_t LocalOffsetTicksAtUtc(int64_t utcTicks) {
 
 // Universal instant of a local clock reading; in a gap or an overlap the C library decides.
 int64_t LocalToUtcTicks(int64_t localTicks) {
-    tzset();
+    RefreshLocalZone();
     const Civil c = CivilFromDays(FloorDiv(localTicks, TimeSpan::TicksPerDay));
     const int64_t timeOfDay =
         localTicks - FloorDiv(localTicks, TimeSpan::TicksPerDay) * TimeSpan::TicksPerDay;
