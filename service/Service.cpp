@@ -174,7 +174,7 @@ bool Service::Start() {
         s.error = "cannot open data file " + s.settings.Database + ": " + s.error;
         return false;
     }
-    s.watch = std::make_unique<ResultWatch>(std::move(watched), *s.clock, s.settings.UtcOffset());
+    s.watch = std::make_unique<ResultWatch>(std::move(watched), *s.clock, utcOffset);
 
     s.io = std::make_unique<asio::io_context>();
     s.hubs = std::make_shared<signalr::HubServer>(s.io->get_executor(), s.settings.Hub, std::move(*tokenKey));
