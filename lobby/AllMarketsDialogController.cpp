@@ -36,6 +36,7 @@ void AllMarketsDialogController::OnApiSuccessMarketList(const std::vector<Market
 
 void AllMarketsDialogController::PopulateList(const std::vector<MarketModel>& marketList) {
     ClearList();
+    m_shown = marketList;
     if (!ItemMarket) return;
     for (const auto& market : marketList) {
         list.emplace_back(ItemMarket->CreateRow(market)->gameObject());
@@ -46,6 +47,15 @@ void AllMarketsDialogController::ClearList() {
     for (const auto& row : list)
         if (row) engine::Object::Destroy(row.Get());
     list.clear();
+}
+
+void AllMarketsDialogController::OnMarketResult(const MarketModel& market) {
+    for (std::size_t i = 0; i < m_shown.size() && i < list.size(); ++i) {
+        if (m_shown[i].MarketId != market.MarketId) continue;
+        if (list[i]) list[i]->GetComponent<::ItemMarket>()->SetData(market);
+        m_shown[i] = market;
+        return;
+    }
 }
 
 void AllMarketsDialogController::OnBack() {

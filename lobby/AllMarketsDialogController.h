@@ -27,6 +27,8 @@ public:
     void OnApiSuccessMarketList(const std::vector<MarketModel>& marketList);
     void PopulateList(const std::vector<MarketModel>& marketList);
     void ClearList();
+    // A result announced by the service: the row of that market is filled again.
+    void OnMarketResult(const MarketModel& market);
 
 protected:
     void OnEnable() override;
@@ -36,4 +38,5 @@ private:
     void OnBack();
 
     engine::Subscriptions m_subscriptions;
+    std::vector<MarketModel> m_shown;  // the market of each row of `list`
 };

@@ -9,7 +9,9 @@
 #include "lobby/MonthlyReportDialogController.h"
 #include "lobby/SubscribedMarketsDialogController.h"
 #include "net/ServerManager.h"
+#include "net/wire/Json.h"
 #include "prefs/PreferenceManager.h"
+#include "records/Broadcast.h"
 #include "shell/ApplicationManager.h"
 #include "startup/ApiController.h"
 
@@ -28,6 +30,12 @@ void LobbyController::OnEnable() {
     m_subscriptions += ApplicationManager::OnApplicationForground.Subscribe(
         {this, &LobbyController::OnApplicationForground});
     SubscribePushMessaging();
+    if (ServerManager* server = ServerManager::Instance) {
+        engine::WeakRef<LobbyController> self(this);
+        server->AttachPublicBroadcast([self](const BroadcastDataModel& broadcast) {
+            if (self) self->OnPublicBroadcast(broadcast);
+        });
+    }
     SetProfile();
     if (SubscribedMarketsDialog) SubscribedMarketsDialog->InitDialog();
     if (BtnMonthlyReport) BtnMonthlyReport->onClick.AddListener({this, &LobbyController::OpenMonthlyReport});
@@ -39,6 +47,7 @@ void LobbyController::Update() {
 
 void LobbyController::OnDisable() {
     m_subscriptions.Clear();
+    if (ServerManager* server = ServerManager::Instance) server->DetachPublicBrodcast();
     if (BtnMonthlyReport) BtnMonthlyReport->onClick.RemoveAllListeners();
 }
 
@@ -81,6 +90,8 @@ void LobbyController::OnApplicationForground() {
     if (manager) manager->ShowLoader("");
     if (!server || state == engine::ConnectionStates::Connected) {
         if (manager) manager->HideLoader();
+        // Results may have come out while the app was away; down, the reconnection asks.
+        if (server && SubscribedMarketsDialog) SubscribedMarketsDialog->Resync();
         return;
     }
     engine::WeakRef<LobbyController> self(this);
@@ -102,12 +113,26 @@ void LobbyController::OnReconnectedToServer() {
     ServerManager* server = ServerManager::Instance;
     if (!server) return;
     const auto profile = PreferenceManager::GetUserProfile();
+    // The board asks for the markets again once the user is back on the hub, so that a result
+    // declared while the link was down is shown and none declared from now on is missed.
+    engine::WeakRef<LobbyController> self(this);
     server->ConnectUser(
         profile ? profile->UserId.value_or("") : "",
-        [] {
+        [self] {
             if (ApplicationManager::Instance) ApplicationManager::Instance->HideLoader();
+            if (self && self->SubscribedMarketsDialog) self->SubscribedMarketsDialog->Resync();
         },
         [] { engine::Log::Info("Failed to connect user!"); });
+}
+
+void LobbyController::OnPublicBroadcast(const BroadcastDataModel& broadcast) {
+    if (broadcast.Method != Broadcast::MARKET_RESULT) return;
+    auto market = wire::Deserialize<MarketModel>(broadcast.Data);
+    if (!market) {
+        engine::Log::Warning("OnPublicBroadcast:::market-result unreadable: " + market.Error());
+        return;
+    }
+    if (SubscribedMarketsDialog) SubscribedMarketsDialog->OnMarketResult(*market);
 }
 
 void LobbyController::OpenMonthlyReport() {

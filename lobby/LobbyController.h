@@ -7,6 +7,7 @@
 #include "engine/core/Ref.h"
 #include "engine/device/PushMessaging.h"
 #include "engine/ui/Forward.h"
+#include "net/wire/BroadcastDataModel.h"
 #include "records/UserProfileModel.h"
 
 class MonthlyReportDialogController;
@@ -14,7 +15,9 @@ class SubscribedMarketsDialogController;
 
 // The main screen: hosts the board, opens the monthly report, runs the clock, forwards the
 // push-messaging token to the service and puts the user back on the hub after the connection
-// came back (by itself, or when the app returns to the foreground and finds it down).
+// came back (by itself, or when the app returns to the foreground and finds it down). It hands
+// the results the service announces to the board, which asks for the markets again after every
+// return: a reconnection or a resume.
 class LobbyController : public engine::Component {
     ENGINE_COMPONENT(LobbyController)
 
@@ -36,6 +39,8 @@ public:
                                     const engine::MessageReceivedEventArgs& e);
     void OnApplicationForground();
     void OnReconnectedToServer();
+    // A broadcast of the service: a declared result goes to the board.
+    void OnPublicBroadcast(const BroadcastDataModel& broadcast);
 
 protected:
     void OnEnable() override;

@@ -7,10 +7,13 @@
 #include "engine/device/NativeShare.h"
 #include "engine/image/Resources.h"
 #include "engine/image/Texture2D.h"
+#include "engine/time/DateTime.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ScrollRect.h"
 #include "lobby/AllMarketsDialogController.h"
+#include "lobby/BoardFreshness.h"
 #include "lobby/ItemMarket.h"
+#include "prefs/PreferenceManager.h"
 #include "shell/ApplicationManager.h"
 #include "startup/ApiController.h"
 
@@ -28,6 +31,7 @@ void SubscribedMarketsDialogController::OnEnable() {
     if (BtnAddMoreMarket)
         BtnAddMoreMarket->onClick.AddListener({this, &SubscribedMarketsDialogController::OpenCatalogue});
     if (BtnShare) BtnShare->onClick.AddListener({this, &SubscribedMarketsDialogController::Share});
+    if (list.empty()) ShowSavedBoard();
 }
 
 void SubscribedMarketsDialogController::OnDisable() {
@@ -50,6 +54,7 @@ void SubscribedMarketsDialogController::OnApiSuccessMarketList(const std::vector
     for (const auto& market : marketList)
         if (market.IsSubscribe) followed.push_back(market);
     PopulateList(followed);
+    Confirm();
 }
 
 void SubscribedMarketsDialogController::OnApiSuccessMarketSubscribe(
@@ -61,6 +66,7 @@ void SubscribedMarketsDialogController::PopulateList(const std::vector<MarketMod
     ClearList();
     if (BtnAddMarket) BtnAddMarket->gameObject()->SetActive(marketList.empty());
     if (BtnAddMoreMarket) BtnAddMoreMarket->gameObject()->SetActive(!marketList.empty());
+    m_shown = marketList;
     if (!ItemMarket) return;
     for (const auto& market : marketList) {
         list.emplace_back(ItemMarket->CreateRow(market)->gameObject());
@@ -94,6 +100,41 @@ std::string SubscribedMarketsDialogController::ShareText() {
     return "Get Access to instant results\n Link: " + StoreLink;
 }
 
+void SubscribedMarketsDialogController::OnMarketResult(const MarketModel& market) {
+    for (std::size_t i = 0; i < m_shown.size() && i < list.size(); ++i) {
+        if (m_shown[i].MarketId != market.MarketId) continue;
+        if (list[i]) list[i]->GetComponent<::ItemMarket>()->SetData(market);
+        m_shown[i] = market;
+        Confirm();
+        break;
+    }
+    if (AllMarketsDialog && AllMarketsDialog->gameObject()->activeInHierarchy())
+        AllMarketsDialog->OnMarketResult(market);
+}
+
+void SubscribedMarketsDialogController::Resync() {
+    if (ApiController::Instance) ApiController::Instance->GetMarketList();
+}
+
 void SubscribedMarketsDialogController::OpenCatalogue() {
     if (AllMarketsDialog) AllMarketsDialog->InitDialog();
+}
+
+void SubscribedMarketsDialogController::ShowSavedBoard() {
+    const auto saved = PreferenceManager::GetMarketBoard();
+    if (!saved) return;
+    PopulateList(saved->Markets);
+    if (Freshness) Freshness->Saved(engine::DateTime(saved->ConfirmedAt, engine::DateTimeKind::Utc));
+}
+
+void SubscribedMarketsDialogController::Confirm() {
+    const engine::DateTime now = engine::DateTime::UtcNow();
+    if (Freshness) Freshness->Confirmed(now);
+    const auto profile = PreferenceManager::GetUserProfile();
+    if (!profile || !profile->UserId) return;
+    SavedBoard board;
+    board.UserId = profile->UserId;
+    board.ConfirmedAt = now.Ticks();
+    board.Markets = m_shown;
+    PreferenceManager::SetMarketBoard(board);
 }

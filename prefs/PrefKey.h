@@ -9,4 +9,6 @@ struct PrefKey {
     static constexpr const char* LOGIN_CREDENTIALS = "login_credentials";
     static constexpr const char* PLAYER_PROPERTIES = "player_properties";
     static constexpr const char* ENABLE_AUDIO = "enable_audio";
+    // The last confirmed board (a SavedBoard), shown at the next start until the service answers.
+    static constexpr const char* MARKET_BOARD = "market_board";
 };

@@ -206,3 +206,14 @@ bool PreferenceManager::UpdateUserProfile(
     SetUserProfile(wire::Serialize(*profile));
     return true;
 }
+
+void PreferenceManager::SetMarketBoard(const SavedBoard& board) {
+    engine::PlayerPrefs::SetString(PrefKey::MARKET_BOARD, wire::Serialize(board));
+}
+
+std::optional<SavedBoard> PreferenceManager::GetMarketBoard() {
+    auto board = ParseRecord<SavedBoard>(engine::PlayerPrefs::GetString(PrefKey::MARKET_BOARD));
+    const auto profile = GetUserProfile();
+    if (!board || !profile || !board->UserId || board->UserId != profile->UserId) return std::nullopt;
+    return board;
+}

@@ -3,13 +3,15 @@
 #include <string>
 #include <string_view>
 
+#include "prefs/SavedBoard.h"
 #include "records/ContactModel.h"
 #include "records/EnableStatus.h"
 #include "records/LoginRegModel.h"
 #include "records/UserProfileModel.h"
 
 // The application's memory between runs: the cached profile, the operator's contact record,
-// the UI scale ratio, the login record, the two sound switches and the version that last ran.
+// the UI scale ratio, the login record, the two sound switches, the version that last ran and
+// the last board the user saw.
 // A thin layer over PlayerPrefs (records as JSON text); the login record holds a password and
 // lives in SecurePrefs instead, sealed at rest. Nothing is kept here between calls: every read
 // goes to the store and parses afresh, every write is visible to the next read at once.
@@ -63,4 +65,8 @@ public:
         std::optional<std::string_view> RefferCode, std::optional<std::string_view> IsActive,
         std::optional<std::string_view> RegType, std::optional<std::string_view> Guid,
         std::optional<std::string_view> Email, std::optional<std::string_view> MobileNo);
+
+    static void SetMarketBoard(const SavedBoard& board);
+    // The saved board when it is the stored profile's: another user's is never given out.
+    static std::optional<SavedBoard> GetMarketBoard();
 };

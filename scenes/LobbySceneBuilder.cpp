@@ -15,6 +15,7 @@
 #include "engine/ui/Toggle.h"
 #include "engine/ui/VerticalLayoutGroup.h"
 #include "lobby/AllMarketsDialogController.h"
+#include "lobby/BoardFreshness.h"
 #include "lobby/ItemMarket.h"
 #include "lobby/ItemMarketResult.h"
 #include "lobby/LobbyController.h"
@@ -35,6 +36,7 @@ constexpr float kRowHeight = 150;
 constexpr float kRowSpacing = 6;
 constexpr float kGridRowHeight = 52;
 constexpr float kGridTop = 540;
+constexpr Color kOfflineBanner{0.98f, 0.55f, 0.25f, 1};
 
 // Rows stacked in a list that scrolls when they outgrow `placement`: the list is the viewport
 // (clear, so that a drag between rows still scrolls), its child "Content" holds the rows.
@@ -68,12 +70,24 @@ SubscribedMarketsDialogController* BuildBoard(engine::Transform* parent) {
     auto* controller = board->AddComponent<SubscribedMarketsDialogController>();
     engine::Transform* b = board->transform();
 
-    UiKit::Label("Title", b, {{0, 1}, {1, 1}, {0, 1}, {40, -10}, {-300, 100}}, "My Markets", 44,
-                 Color::white(), TextAnchor::MiddleLeft, true);
+    UiKit::Label("Title", b, {{0, 1}, {1, 1}, {0, 1}, {40, -8}, {-300, 78}}, "My Markets", 44, Color::white(),
+                 TextAnchor::MiddleLeft, true);
     controller->BtnShare =
         UiKit::Button("BtnShare", b, Anchored({1, 1}, {-24, -18}, {220, 84}), "Share", UiKit::kAccent);
 
-    engine::Transform* list = RowList("List", b, UiKit::Between(110, 140), kRowSpacing);
+    // Under the title: when the figures were confirmed, and over that line, while the link is
+    // down, a banner that gives the same time.
+    auto* freshness = board->AddComponent<BoardFreshness>();
+    controller->Freshness = freshness;
+    freshness->TxtUpdated = UiKit::Label("TxtUpdated", b, {{0, 1}, {1, 1}, {0, 1}, {40, -86}, {-300, 36}}, "",
+                                         28, UiKit::kMuted, TextAnchor::MiddleLeft);
+    freshness->OfflineBanner =
+        UiKit::Panel("OfflineBanner", b, UiKit::TopBand(84, 40), kOfflineBanner, false);
+    freshness->OfflineBanner->gameObject()->SetActive(false);
+    freshness->TxtOffline = UiKit::Label("TxtOffline", freshness->OfflineBanner->transform(), UiKit::kStretch,
+                                         "", 28, UiKit::kBackground, TextAnchor::MiddleCenter, true);
+
+    engine::Transform* list = RowList("List", b, UiKit::Between(126, 140), kRowSpacing);
     controller->ItemMarket = LobbySceneBuilder::BuildMarketRow(list);
 
     controller->BtnAddMarket = UiKit::Button("BtnAddMarket", b, Anchored({0.5f, 0.5f}, {0, 120}, {640, 180}),
