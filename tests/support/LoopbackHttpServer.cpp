@@ -18,7 +18,8 @@
 #include <chrono>
 #include <map>
 #include <mutex>
-#include <thread>
+
+#include "tests/support/LoopbackServer.h"
 
 namespace testsupport {
 
@@ -49,10 +50,8 @@ std::optional<std::string> RecordedRequest::FormField(std::string_view name) con
 }
 
 struct LoopbackHttpServer::Impl {
-    asio::io_context io;
-    tcp::acceptor acceptor{io};
-    unsigned short port = 0;
-    std::thread thread;
+    LoopbackServer server;
+    asio::io_context& io = server.io();
 
     // Shared with the test thread.
     mutable std::mutex mutex;
@@ -64,7 +63,7 @@ struct LoopbackHttpServer::Impl {
     std::vector<std::weak_ptr<tcp::socket>> sockets;
     std::vector<std::weak_ptr<asio::steady_timer>> pausedBodies;
 
-    asio::awaitable<void> Accept();
+    void Accept(tcp::socket accepted);
     asio::awaitable<void> Serve(std::shared_ptr<tcp::socket> socket);
     asio::awaitable<bool> Answer(tcp::socket& socket, const HttpReply& reply, unsigned version,
                                  bool keepAlive);
@@ -72,18 +71,14 @@ struct LoopbackHttpServer::Impl {
     asio::awaitable<void> WaitForResume();
 };
 
-asio::awaitable<void> LoopbackHttpServer::Impl::Accept() {
-    for (;;) {
-        auto socket = std::make_shared<tcp::socket>(io);
-        error_code ec;
-        co_await acceptor.async_accept(*socket, asio::redirect_error(asio::use_awaitable, ec));
-        if (ec) co_return;
-        // Headers and body go out in separate writes; without this they would wait on delayed ACKs.
-        socket->set_option(tcp::no_delay(true), ec);
-        std::erase_if(sockets, [](const auto& s) { return s.expired(); });
-        sockets.push_back(socket);
-        asio::co_spawn(io, Serve(std::move(socket)), asio::detached);
-    }
+void LoopbackHttpServer::Impl::Accept(tcp::socket accepted) {
+    auto socket = std::make_shared<tcp::socket>(std::move(accepted));
+    // Headers and body go out in separate writes; without this they would wait on delayed ACKs.
+    error_code ec;
+    socket->set_option(tcp::no_delay(true), ec);
+    std::erase_if(sockets, [](const auto& s) { return s.expired(); });
+    sockets.push_back(socket);
+    asio::co_spawn(io, Serve(std::move(socket)), asio::detached);
 }
 
 asio::awaitable<void> LoopbackHttpServer::Impl::Serve(std::shared_ptr<tcp::socket> socket) {
@@ -173,13 +168,7 @@ asio::awaitable<void> LoopbackHttpServer::Impl::WaitForResume() {
 }
 
 LoopbackHttpServer::LoopbackHttpServer() : m_impl(std::make_unique<Impl>()) {
-    tcp::endpoint endpoint(asio::ip::address_v4::loopback(), 0);
-    m_impl->acceptor.open(endpoint.protocol());
-    m_impl->acceptor.bind(endpoint);
-    m_impl->acceptor.listen();
-    m_impl->port = m_impl->acceptor.local_endpoint().port();
-    asio::co_spawn(m_impl->io, m_impl->Accept(), asio::detached);
-    m_impl->thread = std::thread([impl = m_impl.get()] { impl->io.run(); });
+    m_impl->server.Start([impl = m_impl.get()](tcp::socket socket) { impl->Accept(std::move(socket)); });
 }
 
 LoopbackHttpServer::~LoopbackHttpServer() {
@@ -187,11 +176,11 @@ LoopbackHttpServer::~LoopbackHttpServer() {
 }
 
 unsigned short LoopbackHttpServer::Port() const {
-    return m_impl->port;
+    return m_impl->server.Port();
 }
 
 std::string LoopbackHttpServer::Url(std::string_view target) const {
-    return "http://127.0.0.1:" + std::to_string(m_impl->port) + std::string(target);
+    return m_impl->server.Url("http", target);
 }
 
 void LoopbackHttpServer::Route(std::string path, HttpReply reply) {
@@ -208,7 +197,7 @@ void LoopbackHttpServer::Resume() {
         std::lock_guard lock(m_impl->mutex);
         m_impl->resumed = true;
     }
-    asio::post(m_impl->io, [impl = m_impl.get()] {
+    m_impl->server.Post([impl = m_impl.get()] {
         for (auto& weak : impl->pausedBodies) {
             if (auto timer = weak.lock()) timer->cancel();
         }
@@ -222,12 +211,9 @@ std::vector<RecordedRequest> LoopbackHttpServer::Requests() const {
 }
 
 void LoopbackHttpServer::Stop() {
-    if (!m_impl->thread.joinable()) return;
-    m_impl->io.stop();
-    m_impl->thread.join();
+    m_impl->server.Stop();
     // The thread is gone, so the sockets can be closed from here.
     error_code ec;
-    m_impl->acceptor.close(ec);
     for (auto& weak : m_impl->sockets) {
         if (auto socket = weak.lock()) socket->close(ec);
     }

@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <boost/asio/post.hpp>
 #include <future>
-#include <thread>
 
 #include "service/http/AsyncSignal.h"
 #include "tests/service/support/TestSockets.h"
+#include "tests/support/ServerThread.h"
 
 namespace service::http {
 namespace {
@@ -26,23 +25,14 @@ protected:
         HttpLimits limits;
         limits.bodyBytes = 1024;
         server = std::make_shared<HttpServer>(
-            io.get_executor(), [this](HttpExchange& e) { return Handle(e); }, limits);
+            thread.io().get_executor(), [this](HttpExchange& e) { return Handle(e); }, limits);
         EXPECT_FALSE(server->Listen({asio::ip::make_address("127.0.0.1"), 0}));
         server->Start();
-        thread = std::thread([this] {
-            auto work = asio::make_work_guard(io);
-            io.run();
-        });
+        thread.Start();
     }
     ~HttpServerTest() override {
-        std::promise<void> stopped;
-        asio::post(io, [&] {
-            server->Stop();
-            stopped.set_value();
-        });
-        stopped.get_future().wait();
-        io.stop();
-        thread.join();
+        thread.Call([&] { server->Stop(); });
+        thread.Stop();
     }
 
     asio::awaitable<void> Handle(HttpExchange& exchange) {
@@ -68,9 +58,8 @@ protected:
         }
     }
 
-    asio::io_context io;
+    testsupport::ServerThread thread;
     std::shared_ptr<HttpServer> server;
-    std::thread thread;
     std::promise<void> peerClosed;
     asio::io_context clientIo;
 };

@@ -1,7 +1,5 @@
 #include "tests/service/support/ChatServer.h"
 
-#include <boost/asio/post.hpp>
-#include <future>
 #include <stdexcept>
 
 namespace service::testing {
@@ -41,12 +39,12 @@ void ChatHub::OnDisconnected(const std::string& id, bool stopCalled) {
 }
 
 ChatServer::ChatServer(signalr::HubServerSettings settings) {
-    m_hubs = std::make_shared<signalr::HubServer>(m_io.get_executor(), settings);
+    m_hubs = std::make_shared<signalr::HubServer>(m_thread.io().get_executor(), settings);
     m_hub = std::make_shared<ChatHub>();
     m_hubs->AddHub(m_hub);
     auto hubs = m_hubs;
     m_http = std::make_shared<http::HttpServer>(
-        m_io.get_executor(), [hubs](http::HttpExchange& exchange) -> asio::awaitable<void> {
+        m_thread.io().get_executor(), [hubs](http::HttpExchange& exchange) -> asio::awaitable<void> {
             if (exchange.valid() && hubs->Handles(exchange.path())) {
                 co_await hubs->Handle(exchange);
             } else {
@@ -56,10 +54,7 @@ ChatServer::ChatServer(signalr::HubServerSettings settings) {
     if (m_http->Listen({asio::ip::make_address("127.0.0.1"), 0})) throw std::runtime_error("cannot listen");
     m_port = m_http->LocalEndpoint().port();
     m_http->Start();
-    m_thread = std::thread([this] {
-        auto work = asio::make_work_guard(m_io);
-        m_io.run();
-    });
+    m_thread.Start();
 }
 
 ChatServer::~ChatServer() {
@@ -67,17 +62,11 @@ ChatServer::~ChatServer() {
         m_http->Stop();
         hubs.Stop();
     });
-    m_io.stop();
-    m_thread.join();
+    m_thread.Stop();
 }
 
 void ChatServer::Run(const std::function<void(signalr::HubServer&, ChatHub&)>& step) {
-    std::promise<void> done;
-    asio::post(m_io, [&] {
-        step(*m_hubs, *m_hub);
-        done.set_value();
-    });
-    done.get_future().wait();
+    m_thread.Call([&] { step(*m_hubs, *m_hub); });
 }
 
 std::vector<std::string> ChatServer::Events() {

@@ -1,13 +1,12 @@
 #pragma once
-#include <boost/asio/io_context.hpp>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "service/http/HttpServer.h"
 #include "service/signalr/HubServer.h"
+#include "tests/support/ServerThread.h"
 
 namespace service::testing {
 
@@ -43,12 +42,11 @@ public:
     std::size_t ConnectionCount();
 
 private:
-    boost::asio::io_context m_io;
+    testsupport::ServerThread m_thread;
     std::shared_ptr<signalr::HubServer> m_hubs;
     std::shared_ptr<ChatHub> m_hub;
     std::shared_ptr<http::HttpServer> m_http;
     unsigned short m_port = 0;
-    std::thread m_thread;
 };
 
 }  // namespace service::testing

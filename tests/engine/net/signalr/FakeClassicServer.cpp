@@ -2,7 +2,6 @@
 
 #include <deque>
 #include <mutex>
-#include <thread>
 
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
@@ -10,6 +9,8 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/url/parse.hpp>
 #include <boost/url/parse_query.hpp>
+
+#include "tests/support/LoopbackServer.h"
 
 namespace enginetest {
 
@@ -26,10 +27,7 @@ class SocketSession;
 }  // namespace
 
 struct FakeClassicServer::Impl {
-    asio::io_context io;
-    tcp::acceptor acceptor{io};
-    unsigned short port = 0;
-    std::thread thread;
+    testsupport::LoopbackServer server;
 
     // The script and the records, shared with the test thread.
     mutable std::mutex mutex;
@@ -50,7 +48,6 @@ struct FakeClassicServer::Impl {
     std::shared_ptr<Exchange> heldPoll;
     std::deque<std::string> pollQueue;
 
-    void Accept();
     std::string Invoke(const std::string& invocation) {
         std::function<std::string(const std::string&)> handler;
         {
@@ -266,14 +263,6 @@ private:
 
 }  // namespace
 
-void FakeClassicServer::Impl::Accept() {
-    acceptor.async_accept([this](error_code ec, tcp::socket socket) {
-        if (ec) return;
-        std::make_shared<Exchange>(*this, std::move(socket))->Start();
-        Accept();
-    });
-}
-
 std::string FakeClassicServer::Request::Query(const std::string& name) const {
     auto found = query.find(name);
     return found == query.end() ? std::string() : found->second;
@@ -309,22 +298,17 @@ std::string FakeClassicServer::Negotiation(const std::vector<std::pair<std::stri
 }
 
 FakeClassicServer::FakeClassicServer() : m_impl(std::make_shared<Impl>()) {
-    tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
-    m_impl->acceptor.open(endpoint.protocol());
-    m_impl->acceptor.bind(endpoint);
-    m_impl->acceptor.listen();
-    m_impl->port = m_impl->acceptor.local_endpoint().port();
-    m_impl->Accept();
-    m_impl->thread = std::thread([impl = m_impl.get()] { impl->io.run(); });
+    m_impl->server.Start([impl = m_impl.get()](tcp::socket socket) {
+        std::make_shared<Exchange>(*impl, std::move(socket))->Start();
+    });
 }
 
 FakeClassicServer::~FakeClassicServer() {
-    m_impl->io.stop();
-    m_impl->thread.join();
+    m_impl->server.Stop();
 }
 
 std::string FakeClassicServer::Url(const std::string& path) const {
-    return "http://127.0.0.1:" + std::to_string(m_impl->port) + path;
+    return m_impl->server.Url("http", path);
 }
 
 void FakeClassicServer::SetNegotiation(std::string body, int status) {
@@ -360,7 +344,7 @@ void FakeClassicServer::OnInvoke(std::function<std::string(const std::string&)> 
 }
 
 void FakeClassicServer::Push(const std::string& text, const std::string& sseEnding) {
-    asio::post(m_impl->io, [impl = m_impl.get(), text, sseEnding] {
+    m_impl->server.Post([impl = m_impl.get(), text, sseEnding] {
         for (auto& weak : impl->sockets) {
             if (auto socket = weak.lock()) socket->Send(text);
         }
@@ -374,7 +358,7 @@ void FakeClassicServer::Push(const std::string& text, const std::string& sseEndi
 }
 
 void FakeClassicServer::DropTransports() {
-    asio::post(m_impl->io, [impl = m_impl.get()] {
+    m_impl->server.Post([impl = m_impl.get()] {
         for (auto& weak : impl->sockets) {
             if (auto socket = weak.lock()) socket->Drop();
         }

@@ -2,17 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <future>
 #include <mutex>
-#include <thread>
-
-#include <boost/asio/executor_work_guard.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/post.hpp>
 
 #include "engine/core/Engine.h"
 #include "service/http/HttpServer.h"
 #include "service/signalr/HubServer.h"
+#include "tests/support/ServerThread.h"
 
 // The client against the reference service's generic hub server, over real sockets.
 namespace {
@@ -56,10 +51,10 @@ public:
 class ServiceHost {
 public:
     explicit ServiceHost(service::signalr::HubServerSettings settings) {
-        m_hubs = std::make_shared<service::signalr::HubServer>(m_io.get_executor(), settings);
+        m_hubs = std::make_shared<service::signalr::HubServer>(m_thread.io().get_executor(), settings);
         m_hubs->AddHub(std::make_shared<EventHub>());
         m_http = std::make_shared<service::http::HttpServer>(
-            m_io.get_executor(),
+            m_thread.io().get_executor(),
             [hubs = m_hubs, this](service::http::HttpExchange& exchange) -> asio::awaitable<void> {
                 Record(exchange);
                 if (hubs->Handles(exchange.path())) {
@@ -71,7 +66,7 @@ public:
         EXPECT_FALSE(m_http->Listen({asio::ip::make_address("127.0.0.1"), 0}));
         m_port = m_http->LocalEndpoint().port();
         m_http->Start();
-        m_thread = std::thread([this] { m_io.run(); });
+        m_thread.Start();
     }
 
     ~ServiceHost() {
@@ -79,8 +74,7 @@ public:
             m_http->Stop();
             m_hubs->Stop();
         });
-        m_io.stop();
-        m_thread.join();
+        m_thread.Stop();
     }
 
     // The address the app builds: "http://" + address + "//signalr".
@@ -109,27 +103,18 @@ public:
     }
 
 private:
-    void Run(std::function<void()> work) {
-        std::promise<void> done;
-        asio::post(m_io, [&] {
-            work();
-            done.set_value();
-        });
-        done.get_future().wait();
-    }
+    void Run(const std::function<void()>& work) { m_thread.Call(work); }
 
     void Record(const service::http::HttpExchange& exchange) {
         std::lock_guard lock(m_mutex);
         m_requests.emplace_back(exchange.path(), std::string(exchange.request().target()));
     }
 
-    asio::io_context m_io;
-    // Keeps the thread serving Run() after the servers have stopped.
-    asio::executor_work_guard<asio::io_context::executor_type> m_work{m_io.get_executor()};
+    // It keeps serving Run() after the servers have stopped.
+    testsupport::ServerThread m_thread;
     std::shared_ptr<service::signalr::HubServer> m_hubs;
     std::shared_ptr<service::http::HttpServer> m_http;
     unsigned short m_port = 0;
-    std::thread m_thread;
     mutable std::mutex m_mutex;
     std::vector<std::pair<std::string, std::string>> m_requests;
 };

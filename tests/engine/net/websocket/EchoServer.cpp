@@ -4,7 +4,6 @@
 #include <optional>
 #include <random>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 #include <openssl/evp.h>
@@ -18,6 +17,8 @@
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
+
+#include "tests/support/LoopbackServer.h"
 
 namespace enginetest {
 
@@ -81,19 +82,16 @@ TestCertificate TestCertificate::Make(const std::string& subjectAltName) {
 }
 
 struct EchoServer::Impl {
-    asio::io_context io;
-    tcp::acceptor acceptor{io};
+    testsupport::LoopbackServer server;
     std::optional<asio::ssl::context> tls;
     Mode mode = Mode::Echo;
-    unsigned short port = 0;
     std::vector<tcp::socket> silent;
-    std::thread thread;
 
     mutable std::mutex mutex;
     std::string lastTarget;
     std::map<std::string, std::string> lastHeaders;
 
-    void Accept();
+    void Accept(tcp::socket socket);
     template <class Stream>
     void Serve(std::shared_ptr<Stream> stream);
 };
@@ -194,23 +192,19 @@ struct UpgradeReader : std::enable_shared_from_this<UpgradeReader<Stream>> {
 
 }  // namespace
 
-void EchoServer::Impl::Accept() {
-    acceptor.async_accept([this](error_code ec, tcp::socket socket) {
-        if (ec) return;
-        if (mode == Mode::Silent) {
-            silent.push_back(std::move(socket));
-        } else if (tls) {
-            auto stream = std::make_shared<beast::ssl_stream<beast::tcp_stream>>(std::move(socket), *tls);
-            stream->async_handshake(asio::ssl::stream_base::server, [this, stream](error_code ec) {
-                using Reader = UpgradeReader<beast::ssl_stream<beast::tcp_stream>>;
-                if (!ec) std::make_shared<Reader>(*this, std::move(*stream))->Start();
-            });
-        } else {
-            std::make_shared<UpgradeReader<beast::tcp_stream>>(*this, beast::tcp_stream(std::move(socket)))
-                ->Start();
-        }
-        Accept();
-    });
+void EchoServer::Impl::Accept(tcp::socket socket) {
+    if (mode == Mode::Silent) {
+        silent.push_back(std::move(socket));
+    } else if (tls) {
+        auto stream = std::make_shared<beast::ssl_stream<beast::tcp_stream>>(std::move(socket), *tls);
+        stream->async_handshake(asio::ssl::stream_base::server, [this, stream](error_code ec) {
+            using Reader = UpgradeReader<beast::ssl_stream<beast::tcp_stream>>;
+            if (!ec) std::make_shared<Reader>(*this, std::move(*stream))->Start();
+        });
+    } else {
+        std::make_shared<UpgradeReader<beast::tcp_stream>>(*this, beast::tcp_stream(std::move(socket)))
+            ->Start();
+    }
 }
 
 EchoServer::EchoServer(Mode mode, const TestCertificate* tls) : m_impl(std::make_unique<Impl>()) {
@@ -220,26 +214,19 @@ EchoServer::EchoServer(Mode mode, const TestCertificate* tls) : m_impl(std::make
         m_impl->tls->use_certificate_chain(asio::buffer(tls->certificatePem));
         m_impl->tls->use_private_key(asio::buffer(tls->keyPem), asio::ssl::context::pem);
     }
-    tcp::endpoint endpoint(asio::ip::make_address("127.0.0.1"), 0);
-    m_impl->acceptor.open(endpoint.protocol());
-    m_impl->acceptor.bind(endpoint);
-    m_impl->acceptor.listen();
-    m_impl->port = m_impl->acceptor.local_endpoint().port();
-    m_impl->Accept();
-    m_impl->thread = std::thread([this] { m_impl->io.run(); });
+    m_impl->server.Start([impl = m_impl.get()](tcp::socket socket) { impl->Accept(std::move(socket)); });
 }
 
 EchoServer::~EchoServer() {
-    m_impl->io.stop();
-    m_impl->thread.join();
+    m_impl->server.Stop();
 }
 
 std::string EchoServer::Url(const std::string& target) const {
-    return std::string(m_impl->tls ? "wss" : "ws") + "://127.0.0.1:" + std::to_string(Port()) + target;
+    return m_impl->server.Url(m_impl->tls ? "wss" : "ws", target);
 }
 
 unsigned short EchoServer::Port() const {
-    return m_impl->port;
+    return m_impl->server.Port();
 }
 
 std::string EchoServer::LastTarget() const {
