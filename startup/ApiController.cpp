@@ -208,9 +208,14 @@ void ApiController::LogRequest(const std::string& method, const Parameters& data
 void ApiController::ApiResponse(const BaseDataModel& responseData) {
     const std::string method = responseData.Method.value_or("");
     if (!responseData.Status) {
-        engine::Log::Info(Colored(method + " \n " + responseData.Message.value_or(""), Colors::red));
+        const std::string message = responseData.Message.value_or("");
+        engine::Log::Info(Colored(method + " \n " + message, Colors::red));
         if (ApplicationManager* manager = Manager()) manager->HideLoader();
-        ShowAlert(responseData.Message.value_or(""));
+        const std::string name = Lower(method);
+        if (OnStartUpFailed && (name == Api::AUTHORIZE_APP || name == Api::USER_REGISTRATION))
+            OnStartUpFailed(message);
+        else
+            ShowAlert(message);
         return;
     }
     const std::string dataText = responseData.Data.Json();
@@ -316,13 +321,14 @@ void ApiController::ConnectUserOnHub(const UserProfileModel& profile) {
         [] { engine::Log::Info(Colored("Failed to connect user!", Colors::green)); });
 }
 
-void ApiController::ShowAlert(const std::string& message) {
+void ApiController::ShowAlert(const std::string& message, std::function<void()> OnRetry) {
     ApplicationManager* manager = Manager();
     if (!manager) return;
+    const bool retry = OnRetry != nullptr;
     manager->ShowActionDialog(
         "Alert", message, false, false, true, "Ok",
         [] {
             if (ApplicationManager* m = ApplicationManager::Instance) m->HideActionDialog();
         },
-        false, "Text", nullptr);
+        retry, retry ? "Retry" : "Text", std::move(OnRetry));
 }

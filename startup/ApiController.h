@@ -40,6 +40,10 @@ public:
     LoginRegModel loginRegModel;
     // Kept for callers of UserLogin; no reply calls it.
     std::function<void()> OnLoginSuccess;
+    // Set by the start-up screen while it is up: a failed "authorize-app" or
+    // "user-registration" (no reply, or the service's refusal) goes to it with the failure's
+    // text instead of to the plain alert, so that start-up can offer a retry and retry by itself.
+    std::function<void(const std::string& message)> OnStartUpFailed;
 
     void GetMarketList();
     void GetMarketNameList();
@@ -61,13 +65,15 @@ public:
     // The reply handler the controller attaches to the server manager.
     void ApiResponse(const BaseDataModel& responseData);
 
+    // The "Alert" of a failed request, with "Ok" to close it; given a retry, "Retry" beside it.
+    static void ShowAlert(const std::string& message, std::function<void()> OnRetry = nullptr);
+
 protected:
     void Awake() override;
     void Start() override;
 
 private:
     void LogRequest(const std::string& method, const Parameters& data) const;
-    void ShowAlert(const std::string& message);
     void OnLoginRegistration(const UserProfileModel& profile, bool loadLobby);
     void ConnectUser(const UserProfileModel& profile);
     void ConnectUserOnHub(const UserProfileModel& profile);

@@ -1,5 +1,6 @@
 #include "startup/SplashController.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "common/Extensions.h"
@@ -11,10 +12,28 @@
 #include "prefs/PreferenceManager.h"
 #include "records/LoginRegModel.h"
 #include "records/Scene.h"
+#include "shell/ApplicationActionDialogManager.h"
 #include "shell/ApplicationManager.h"
 #include "startup/ApiController.h"
 
 namespace {
+
+// After a failed start, start-up tries again by itself: first after this wait, then after
+// twice the previous one, never after longer than the last.
+constexpr double kFirstRetryWait = 2;
+constexpr double kLongestRetryWait = 30;
+
+double RetryWait(int failures) {
+    double wait = kFirstRetryWait;
+    for (int i = 1; i < failures && wait < kLongestRetryWait; ++i) wait *= 2;
+    return std::min(wait, kLongestRetryWait);
+}
+
+bool ActionDialogShown() {
+    ApplicationManager* manager = ApplicationManager::Instance;
+    ApplicationActionDialogManager* dialog = manager ? manager->ApplicationActionDialog.Get() : nullptr;
+    return dialog && dialog->gameObject()->activeSelf();
+}
 
 // Android (with the desktop editor) and iOS each have a release version; other platforms none.
 bool HasReleaseVersion() {
@@ -37,6 +56,7 @@ void ShowOkDialog(const std::string& title, const std::string& text, Application
 }  // namespace
 
 void SplashController::OnEnable() {
+    m_failedStarts = 0;
     PreferenceManager::InitDefaultSetting();
     m_subscriptions +=
         ApiController::ELoginRegistration.Subscribe({this, &SplashController::OnLoginRegistrationResponse});
@@ -50,6 +70,12 @@ void SplashController::OnEnable() {
 void SplashController::Start() {
     if (ApplicationManager* manager = ListenToConnectivity()) manager->ShowLoader("Loading");
     CheckForMaintenanceAndUpdate();
+}
+
+void SplashController::OnDisable() {
+    StartupScreen::OnDisable();
+    CancelRetry();
+    if (ApiController* api = ApiController::Instance) api->OnStartUpFailed = nullptr;
 }
 
 void SplashController::OnLoginRegistrationResponse(const UserProfileModel&) {
@@ -72,6 +98,46 @@ void SplashController::IsConnectedToInternet(int64_t) {}
 
 void SplashController::ValidateApp() {
     CheckForMaintenanceAndUpdate();
+}
+
+void SplashController::CheckForMaintenanceAndUpdate() {
+    Authorize(false);
+}
+
+void SplashController::Authorize(bool byItself) {
+    ApiController* api = ApiController::Instance;
+    if (!api) return;
+    CancelRetry();
+    m_byItself = byItself;
+    engine::WeakRef<SplashController> self(this);
+    api->OnStartUpFailed = [self](const std::string& message) {
+        if (SplashController* splash = self.Get()) splash->OnStartUpFailed(message);
+    };
+    StartupScreen::CheckForMaintenanceAndUpdate();
+}
+
+void SplashController::OnStartUpFailed(const std::string& message) {
+    ++m_failedStarts;
+    // An attempt of its own never takes a dialog away from the user: the question whether to
+    // quit, say, or the alert of the failure before.
+    if (!m_byItself || !ActionDialogShown()) {
+        engine::WeakRef<SplashController> self(this);
+        ApiController::ShowAlert(message, [self] {
+            if (SplashController* splash = self.Get()) splash->CheckForMaintenanceAndUpdate();
+        });
+    }
+    CancelRetry();
+    m_retry = Invoke(
+        [this] {
+            m_retry = 0;
+            Authorize(true);
+        },
+        RetryWait(m_failedStarts));
+}
+
+void SplashController::CancelRetry() {
+    if (m_retry) CancelInvoke(m_retry);
+    m_retry = 0;
 }
 
 void SplashController::OnSuccessResponseMaintenance(const MaintenanceUpdateModel& m) {

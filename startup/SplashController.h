@@ -31,6 +31,11 @@ public:
     void OnSuccessResponseMaintenance(const MaintenanceUpdateModel& maintenanceUpdateModel) override;
     void CheckForUpdate(const std::optional<UpdateModel>& updateModel);
     void IsAlreadyLogin();
+    // Every attempt replaces one that start-up was waiting to make by itself.
+    void CheckForMaintenanceAndUpdate() override;
+    // A failed "authorize-app" or "user-registration": the alert offers "Retry" beside "Ok",
+    // and start-up tries again by itself after a wait that doubles from 2 s up to 30 s.
+    void OnStartUpFailed(const std::string& message);
 
     // A version text as a 32-bit number with a dot for decimals, whatever the culture; a text
     // that is no decimal number is logged and gives nothing.
@@ -48,9 +53,16 @@ public:
 protected:
     void OnEnable() override;
     void Start() override;
+    void OnDisable() override;
 
 private:
+    void Authorize(bool byItself);
+    void CancelRetry();
     void OnMaintenanceConfirmed(const std::optional<MaintenanceModel>& maintenance,
                                 const std::optional<UpdateModel>& release);
     void OpenStorePage();
+
+    int m_failedStarts = 0;   // since the screen became active
+    InvokeId m_retry = 0;     // the attempt start-up makes by itself, while one is waiting
+    bool m_byItself = false;  // whether the attempt under way is one start-up made by itself
 };

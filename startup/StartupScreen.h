@@ -23,7 +23,7 @@ public:
     virtual void IsConnectedToInternet(int64_t lag) = 0;
     void IsDisconnectedFromInternet(bool IsDataConnectionOn);
     // Authorizes the app; the reply goes to OnSuccessResponseMaintenance while the screen lives.
-    void CheckForMaintenanceAndUpdate();
+    virtual void CheckForMaintenanceAndUpdate();
     virtual void OnSuccessResponseMaintenance(const MaintenanceUpdateModel& maintenanceUpdateModel) = 0;
 
 protected:

@@ -4,6 +4,7 @@
 
 #include "engine/ui/Button.h"
 #include "engine/ui/Text.h"
+#include "shell/ApplicationActionDialogManager.h"
 #include "startup/SplashController.h"
 #include "tests/e2e/WholeAppFixture.h"
 
@@ -68,6 +69,36 @@ TEST_F(WholeAppTest, ASecondStartWithTheSameDataFolderIsTheSameUser) {
     EXPECT_EQ(PreferenceManager::GetUserProfile()->UserId, profile->UserId);
     EXPECT_EQ(UserIdAtService(), user);
     EXPECT_TRUE(PreferenceManager::GetLoginInfo().has_value());
+}
+
+TEST_F(WholeAppTest, AStartAgainstAClosedPortRecoversByItselfOnceTheServiceIsUp) {
+    const unsigned short port = service->port();
+    const DeploymentSettings deployment = Settings();
+    service->Stop();
+    service.reset();
+    auto refusals = [&] {
+        int count = 0;
+        for (const auto& line : log.texts())
+            if (line.find("authorize-app \n Cannot connect to destination host") != std::string::npos)
+                ++count;
+        return count;
+    };
+    Scenes::Register(deployment);
+    engine::SceneManager::LoadScene("Splash");
+    ASSERT_TRUE(Until([&] { return refusals() == 1; }));
+    ApplicationActionDialogManager* alert = ApplicationManager::Instance->ApplicationActionDialog;
+    EXPECT_TRUE(alert->gameObject()->activeSelf());
+    EXPECT_EQ(alert->TxtContent->text, "Cannot connect to destination host");
+    EXPECT_TRUE(alert->BtnRight->gameObject()->activeSelf());  // "Retry"
+
+    engine::Engine::Advance(2.1);  // the first wait: still nobody there
+    ASSERT_TRUE(Until([&] { return refusals() == 2; }));
+    StartService(port);
+    engine::Engine::Advance(4.1);  // the next wait, twice as long
+    ASSERT_TRUE(Until([&] { return lobby() && Requests("market-list") >= 1; }));
+    EXPECT_EQ(Requests("authorize-app"), 3);
+    EXPECT_EQ(Requests("user-registration"), 1);
+    EXPECT_TRUE(Until([&] { return !alert->gameObject()->activeSelf(); }));  // it slides away
 }
 
 TEST_F(WholeAppTest, TheSplashScreenShowsTheVersion) {

@@ -342,6 +342,29 @@ TEST_F(ApiControllerReplyTest, AFailedMarketListHidesTheLoaderButKeepsTheDataLoa
     EXPECT_FALSE(dialog.gameObject()->activeSelf());
 }
 
+TEST_F(ApiControllerReplyTest, OnlyAFailedStartGoesToTheStartUpScreenWhileOneListens) {
+    struct Case {
+        std::string method;
+        bool toStartUp;
+    };
+    for (const Case& c : std::vector<Case>{{"authorize-app", true},
+                                           {"USER-REGISTRATION", true},
+                                           {"user-login", false},
+                                           {"market-list", false}}) {
+        SCOPED_TRACE(c.method);
+        std::vector<std::string> heard;
+        world.api->OnStartUpFailed = [&](const std::string& message) { heard.push_back(message); };
+        world.manager->HideActionDialog();
+        engine::Engine::Advance(1);
+        ShowBothLoaders();
+        world.api->ApiResponse(Reply(c.method, {}, false, "Cannot connect to destination host"));
+        EXPECT_FALSE(world.LoaderShown());
+        EXPECT_EQ(heard, c.toStartUp ? std::vector<std::string>{"Cannot connect to destination host"}
+                                     : std::vector<std::string>{});
+        EXPECT_EQ(world.ActionDialogShown("Alert"), !c.toStartUp);
+    }
+}
+
 TEST_F(ApiControllerReplyTest, ASuccessfulReplyWithoutAMethodNameShowsTheAlertAndLeavesTheLoader) {
     ShowBothLoaders();
     world.api->ApiResponse(Reply(""));

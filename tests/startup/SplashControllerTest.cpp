@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Time.h"
 #include "engine/device/AndroidBridge.h"
 #include "engine/device/Application.h"
 #include "engine/device/DeviceProfile.h"
@@ -14,6 +15,7 @@
 #include "engine/device/SystemInfo.h"
 #include "engine/time/CultureInfo.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Input.h"
 #include "net/wire/ApiDataModel.h"
 #include "net/wire/Encrypt.h"
 #include "net/wire/Json.h"
@@ -72,6 +74,14 @@ protected:
     }
     bool WaitFor(const char* fragment, size_t times = 1) {
         return StartupWorld::Pump([&] { return Count(fragment) >= times; });
+    }
+    // Virtual time, frame by frame, until start-up sends its next "authorize-app".
+    double UntilNextAttempt() {
+        const size_t attempts = Count(kAuthorize);
+        const double start = engine::Time::time();
+        while (Count(kAuthorize) == attempts && engine::Time::time() - start < 60)
+            engine::Engine::AdvanceFrames(1);
+        return engine::Time::time() - start;
     }
     bool UpdateDialogShown() const { return splash->DialogAutoUpdate->gameObject()->activeSelf(); }
     bool WaitForDialog(const std::string& title) {
@@ -325,6 +335,101 @@ TEST_F(SplashControllerTest, TheNetworkComingBackOrAHubReconnectionAuthorizesAga
     EXPECT_EQ(Count(kAuthorize), 2u);
     SignalRConnection::ReconnectedToServer.Raise();
     EXPECT_EQ(Count(kAuthorize), 3u);
+}
+
+// An API endpoint that answers "authorize-app" with `authorized` (nothing: a failure too) and
+// fails every other request, each with the service's text `refusal`.
+void Refuse(testsupport::LoopbackHttpServer& endpoint, std::string refusal,
+            std::optional<MaintenanceUpdateModel> authorized = std::nullopt) {
+    endpoint.Route("/api", [refusal, authorized](const testsupport::RecordedRequest& request) {
+        const auto plain = Encrypt::ToDecrypt(request.FormField("Data").value_or(""), startuptest::kApiKey);
+        const auto envelope = wire::Deserialize<BaseDataModel>(plain.Ok() ? *plain : "{}");
+        BaseDataModel reply;
+        reply.Method = envelope ? envelope->Method : std::nullopt;
+        reply.Status = authorized && reply.Method == "authorize-app";
+        if (reply.Status)
+            reply.Data = wire::ToJsonValue(*authorized);
+        else
+            reply.Message = refusal;
+        ApiDataModel body;
+        body.Data = Encrypt::ToEncrypt(wire::Serialize(reply), startuptest::kApiKey).Value();
+        return testsupport::HttpReply{.body = wire::Serialize(body)};
+    });
+}
+
+std::string Label(const engine::Button& button) {
+    return button.gameObject()->children().front()->GetComponent<engine::Text>()->text;
+}
+
+TEST_F(SplashControllerTest, AFailedStartOffersRetryAndTriesAgainByItselfAfterWaitsThatDoubleUpTo30Seconds) {
+    testsupport::LoopbackHttpServer endpoint;
+    Refuse(endpoint, "The service is busy.");
+    LoadSplash(endpoint.Url("/api"));
+    ASSERT_TRUE(WaitForDialog("Alert"));
+    const ApplicationActionDialogManager& dialog = world.ActionDialog();
+    EXPECT_EQ(dialog.TxtContent->text, "The service is busy.");
+    EXPECT_TRUE(dialog.BtnLeft->gameObject()->activeSelf());
+    EXPECT_EQ(Label(*dialog.BtnLeft), "Ok");
+    EXPECT_TRUE(dialog.BtnRight->gameObject()->activeSelf());
+    EXPECT_EQ(Label(*dialog.BtnRight), "Retry");
+
+    // Each wait runs from the failure before, which the real frames of WaitFor deliver.
+    for (double wait : {2, 4, 8, 16, 30, 30}) {
+        SCOPED_TRACE(wait);
+        EXPECT_NEAR(UntilNextAttempt(), wait, 0.02);
+        ASSERT_TRUE(WaitFor("The service is busy.", Count(kAuthorize)));
+    }
+    EXPECT_EQ(Count(kRegistration), 0u);
+}
+
+TEST_F(SplashControllerTest, RetryAuthorizesAtOnceInsteadOfTheWaitingAttemptAndTheWaitsGoOnDoubling) {
+    testsupport::LoopbackHttpServer endpoint;
+    Refuse(endpoint, "The service is busy.");
+    LoadSplash(endpoint.Url("/api"));
+    ASSERT_TRUE(WaitForDialog("Alert"));
+
+    world.ActionDialog().BtnRight->onClick.Invoke();
+    EXPECT_EQ(Count(kAuthorize), 2u);
+    ASSERT_TRUE(WaitFor("The service is busy.", 2));
+    EXPECT_TRUE(world.ActionDialogShown("Alert"));  // a failure the user asked for is shown again
+    engine::Engine::Advance(3.9);
+    EXPECT_EQ(Count(kAuthorize), 2u);
+    engine::Engine::Advance(0.2);
+    EXPECT_EQ(Count(kAuthorize), 3u);
+}
+
+TEST_F(SplashControllerTest, AFailedRegistrationRetriesTheDecisionFromTheTop) {
+    MaintenanceUpdateModel current;
+    current.ActiveAppVersion = UpdateModel{};
+    current.ActiveAppVersion->AndroidAppVersion = engine::Application::version();
+    testsupport::LoopbackHttpServer endpoint;
+    Refuse(endpoint, "Registration is closed.", current);
+    LoadSplash(endpoint.Url("/api"));
+    ASSERT_TRUE(WaitForDialog("Alert"));
+    EXPECT_EQ(world.ActionDialog().TxtContent->text, "Registration is closed.");
+    EXPECT_EQ(Count(kRegistration), 1u);
+
+    engine::Engine::Advance(2.1);
+    EXPECT_EQ(Count(kAuthorize), 2u);
+    ASSERT_TRUE(WaitFor(kRegistration, 2));
+}
+
+TEST_F(SplashControllerTest, WhileStartUpRetriesTheBackKeyStillQuits) {
+    testsupport::LoopbackHttpServer endpoint;
+    Refuse(endpoint, "The service is busy.");
+    LoadSplash(endpoint.Url("/api"));
+    ASSERT_TRUE(WaitForDialog("Alert"));
+
+    engine::Input::PressKey(engine::KeyCode::Escape);
+    engine::Engine::AdvanceFrames(1);
+    EXPECT_EQ(world.ActionDialog().TxtContent->text, "Are you sure, you want to quit?");
+    // An attempt start-up makes by itself fails meanwhile, and leaves the question standing.
+    engine::Engine::Advance(2.1);
+    ASSERT_TRUE(WaitFor("The service is busy.", 2));
+    engine::Engine::Advance(0.35);
+    EXPECT_EQ(world.ActionDialog().TxtContent->text, "Are you sure, you want to quit?");
+    world.ActionDialog().BtnRight->onClick.Invoke();  // Confirm
+    EXPECT_TRUE(engine::Application::isQuitRequested());
 }
 
 TEST_F(SplashControllerTest, TheDemoScreenOffersTheUpdateButNeverRegisters) {
