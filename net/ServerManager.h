@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Object.h"
+#include "net/ApiTransport.h"
 #include "net/SignalRConnection.h"
 #include "net/wire/OrderedMap.h"
 
@@ -16,7 +17,7 @@
 //
 //     ServerManager::Instance->AttachApi([this](const BaseDataModel& reply) { ApiResponse(reply); });
 //     ServerManager::Instance->RaiseAPI("market-list", parameters, std::nullopt, 0);
-class ServerManager : public SignalRConnection {
+class ServerManager : public SignalRConnection, public ApiTransport {
     ENGINE_COMPONENT(ServerManager)
 
 public:
@@ -41,7 +42,7 @@ public:
                   const std::optional<std::string>& ApiUrl, int ActionCode);
     // The same for the parameters every API method of the app takes: text keys to text values.
     void RaiseAPI(const std::string& method, const wire::OrderedMap<std::string>& data,
-                  const std::optional<std::string>& ApiUrl, int ActionCode);
+                  const std::optional<std::string>& ApiUrl, int ActionCode) override;
     using SignalRConnection::RaiseEvent;
     // An event envelope for the active room.
     void RaiseEvent(const std::string& method, const wire::JsonValue& data, int actionCode,

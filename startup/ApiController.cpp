@@ -192,7 +192,9 @@ void ApiController::RaiseApi(const std::string& method, const Parameters& data, 
         engine::Log::Info("Please check internet connection!");
         return;
     }
-    if (ServerManager* server = ServerManager::Instance) server->RaiseAPI(method, data, ApiUrl, ActionCode);
+    ApiTransport* transport = Transport;
+    if (!transport) transport = ServerManager::Instance.Get();
+    if (transport) transport->RaiseAPI(method, data, ApiUrl, ActionCode);
 }
 
 void ApiController::LogRequest(const std::string& method, const Parameters& data) const {

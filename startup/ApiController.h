@@ -5,6 +5,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "net/ApiTransport.h"
 #include "net/wire/BaseDataModel.h"
 #include "net/wire/OrderedMap.h"
 #include "records/GamesModel.h"
@@ -30,6 +31,8 @@ public:
 
     // The newest controller created; reads null once it is destroyed.
     static engine::WeakRef<ApiController> Instance;
+    // Where RaiseApi hands a request: the server manager unless a test stands in front of it.
+    static inline ApiTransport* Transport = nullptr;
 
     // Single slots: a newer request replaces the callback of one still waiting.
     std::function<void(const GamesModel&)> OnApiSuccessMarketMonthResult;
@@ -57,8 +60,8 @@ public:
     void UserRegistration(const LoginRegModel& loginRegModel);
     void UserLogin(const LoginRegModel& loginRegModel, std::function<void()> OnLoginSuccess);
 
-    // Sends through the server manager unless the device reports no network at all; an empty
-    // ApiUrl means the transport's configured address.
+    // Sends through the transport unless the device reports no network at all; an empty ApiUrl
+    // means the transport's configured address.
     void RaiseApi(const std::string& method, const Parameters& data, const std::string& ApiUrl,
                   int ActionCode);
 

@@ -224,7 +224,7 @@ TEST_F(LiveBoardTest, EveryListIsSavedForItsUserAndShownAtTheNextOpeningUntilThe
         server = nettest::BuildLink<ServerManager>();
         api = engine::GameObject::Create("ApiController")->AddComponent<ApiController>();
     }
-    log.Clear();
+    transport.sent.clear();
     Open();
     EXPECT_EQ(Today(board->list), (std::vector<std::string>{"-", "42"}));
     EXPECT_EQ(Updated(), "Updated 08:00, not yet confirmed");

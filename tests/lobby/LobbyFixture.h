@@ -1,7 +1,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -11,6 +13,8 @@
 #include "engine/store/PlayerPrefs.h"
 #include "engine/store/SecurePrefs.h"
 #include "engine/ui/Canvas.h"
+#include "net/ServerManager.h"
+#include "net/wire/Json.h"
 #include "prefs/PreferenceManager.h"
 #include "records/MarketModel.h"
 #include "scenes/LobbySceneBuilder.h"
@@ -33,8 +37,28 @@ inline MarketModel Market(std::string id, std::string name, bool subscribe, std:
     return market;
 }
 
+// Stands in front of the server manager's RaiseAPI: keeps the parameters of every request as JSON
+// and hands the request on to the server manager, when there is one.
+class RecordingTransport final : public ApiTransport {
+public:
+    RecordingTransport() { ApiController::Transport = this; }
+    ~RecordingTransport() { ApiController::Transport = nullptr; }
+    RecordingTransport(const RecordingTransport&) = delete;
+    RecordingTransport& operator=(const RecordingTransport&) = delete;
+
+    void RaiseAPI(const std::string& method, const wire::OrderedMap<std::string>& data,
+                  const std::optional<std::string>& ApiUrl, int ActionCode) override {
+        sent.emplace_back(method, wire::Serialize(data));
+        if (ServerManager* server = ServerManager::Instance)
+            server->RaiseAPI(method, data, ApiUrl, ActionCode);
+    }
+
+    // Method and parameters, oldest first.
+    std::vector<std::pair<std::string, std::string>> sent;
+};
+
 // The lobby scene on a 1080x2340 screen with a signed-in user ("7") and an API controller but
-// no service: requests show up as the controller's request log lines, and replies are raised
+// no service: requests are recorded on their way to the server manager, and replies are raised
 // on the controller's events by the test.
 class LobbyFixture : public testing::Test {
 protected:
@@ -59,20 +83,16 @@ protected:
 
     // The parameters of every request of `method` sent so far, as JSON, oldest first.
     std::vector<std::string> Requests(const std::string& method) const {
-        const std::string marker = "Request API :: " + method + " || Data :: ";
         std::vector<std::string> found;
-        for (const auto& line : log.texts()) {
-            const auto at = line.find(marker);
-            if (at == std::string::npos) continue;
-            std::string data = line.substr(at + marker.size());
-            data = data.substr(0, data.find("</size>"));
-            found.push_back(data);
+        for (const auto& [sentMethod, data] : transport.sent) {
+            if (sentMethod == method) found.push_back(data);
         }
         return found;
     }
 
     engine::TempDataFolder folder;
     engine::LogCapture log;
+    RecordingTransport transport;
     ApiController* api = nullptr;
     LobbySceneBuilder::Screens screens;
 };
