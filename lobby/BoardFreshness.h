@@ -7,14 +7,10 @@
 #include "engine/core/Ref.h"
 #include "engine/net/signalr/ConnectionStates.h"
 #include "engine/time/DateTime.h"
+#include "engine/ui/Forward.h"
 #include "net/wire/InternetState.h"
 
 class HubClient;
-
-namespace engine {
-class Image;
-class Text;
-}  // namespace engine
 
 // How fresh the board's figures are, on screen: under the title "Updated HH:MM" (the device's
 // culture) with the moment the service last confirmed them, by a reply or a push, or the same
