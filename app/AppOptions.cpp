@@ -27,6 +27,8 @@ engine::Result<AppOptions> AppOptions::Parse(const std::vector<std::string>& arg
             options.quitAfter = seconds;
         } else if (arg == "--headless") {
             options.headless = true;
+        } else if (arg == "--dump-ui") {
+            options.dumpUi = true;
         } else if (arg == "--back") {
             options.back = true;
         } else if (arg == "--verbose") {
@@ -43,14 +45,15 @@ engine::Result<AppOptions> AppOptions::Parse(const std::vector<std::string>& arg
 }
 
 const char* AppOptions::Usage() {
-    return "usage: brivane [--settings FILE] [--data DIR] [--device FILE] [--headless]\n"
+    return "usage: brivane [--settings FILE] [--data DIR] [--device FILE] [--headless [--dump-ui]]\n"
            "               [--screenshot FILE] [--quit-after SECONDS [--back]] [--verbose]\n"
            "  --settings FILE     the deployment to connect to (JSON); without it the reference\n"
            "                      service runs inside the app on a free loopback port\n"
            "  --data DIR          the app's data folder (default: $XDG_DATA_HOME/brivane)\n"
            "  --device FILE       the simulated phone (JSON device profile)\n"
-           "  --headless          no window: print the screen as text each time it changes\n"
-           "                      (also when there is no display to open a window on)\n"
+           "  --headless          no window: print the screen as text each time what it shows\n"
+           "                      changes (also when there is no display to open a window on)\n"
+           "  --dump-ui           print the whole widget tree instead, for tests and debugging\n"
            "  --screenshot FILE   at quit, write the last drawn frame to FILE as PNG\n"
            "  --quit-after SECS   quit after that many seconds\n"
            "  --back              at quit time press the back key and then \"Confirm\"\n"

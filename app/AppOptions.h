@@ -11,6 +11,7 @@ struct AppOptions {
     std::optional<std::string> dataFolder;    // --data: instead of the user's data folder
     std::optional<std::string> deviceFile;    // --device: the simulated phone
     bool headless = false;                    // --headless: the screen as text on standard output
+    bool dumpUi = false;                      // --dump-ui: that text is the widget tree, not the view
     std::optional<std::string> screenshot;    // --screenshot: the last frame as PNG at quit
     std::optional<double> quitAfter;          // --quit-after: seconds of running before quitting
     bool back = false;                        // --back: quit through the back key and "Confirm"

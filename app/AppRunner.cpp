@@ -1,6 +1,9 @@
 #include "app/AppRunner.h"
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <iostream>
 #include <thread>
 
@@ -19,6 +22,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Input.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextView.h"
 #include "engine/ui/UIDump.h"
 #include "engine/window/Window.h"
 #include "net/ServerManager.h"
@@ -59,6 +63,8 @@ int AppRunner::Run(const std::atomic<bool>& stopRequested) {
         }
     }
     if (m_window || m_options.screenshot) m_renderer = std::make_unique<engine::UIRenderer>();
+    if (!m_window && !m_options.dumpUi)
+        m_view = std::make_unique<engine::TextView>(isatty(STDOUT_FILENO) == 1);
     Scenes::Register(m_settings);
     DeliverPushToken();
     engine::SceneManager::LoadScene(std::string(Scene::Splash));
@@ -138,6 +144,13 @@ void AppRunner::Present() {
         if (painted == m_presentedFrames && !m_window->damaged()) return;
         m_presentedFrames = painted;
         m_window->Present(m_renderer->frame());
+        return;
+    }
+    if (m_view) {
+        if (!m_view->Update()) return;
+        char when[32];
+        std::snprintf(when, sizeof when, "--- %.1f s ---\n", engine::Time::unscaledTime());
+        std::cout << when << m_view->view() << std::flush;
         return;
     }
     if (!m_screen.Update()) return;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/render/Forward.h"
+#include "engine/ui/TextView.h"
 #include "engine/ui/UIDump.h"
 #include "engine/window/Forward.h"
 #include "scenes/DeploymentSettings.h"
@@ -13,14 +14,16 @@
 // The frame loop of the app on the real clock: registers the scenes, loads "Splash" and runs
 // frames at 60 per second until the app quits, the run's time is up or a stop is asked for.
 // Each frame has one place where it is presented and input is polled: the desktop window
-// when a display is there and the run is not headless, else the screen dump (printed when it
-// changes). A screenshot is drawn without a window too. The window is shown a frame only when
-// the renderer painted a new one (or the window lost its picture): an idle UI costs little,
-// while input is still polled every frame.
+// when a display is there and the run is not headless, else the screen as text, printed when
+// what it shows changes: the text view (engine::TextView, in colour on a terminal) or, when
+// asked for, the widget tree (engine::UIDump). A screenshot is drawn without a window too. The
+// window is shown a frame only when the renderer painted a new one (or the window lost its
+// picture): an idle UI costs little, while input is still polled every frame.
 class AppRunner {
 public:
     struct Options {
         bool headless = false;
+        bool dumpUi = false;  // the widget tree rather than the text view
         std::optional<double> quitAfter;
         bool back = false;
         bool verbose = false;
@@ -47,6 +50,7 @@ private:
     DeploymentSettings m_settings;
     Options m_options;
     engine::UIDump m_screen;
+    std::unique_ptr<engine::TextView> m_view;
     uint64_t m_presentedFrames = 0;
     int m_backStep = 0;
     double m_backStarted = 0;

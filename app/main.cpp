@@ -88,8 +88,8 @@ int main(int argc, char** argv) {
 
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    AppRunner runner(settings, {options->headless, options->quitAfter, options->back, options->verbose,
-                                options->screenshot});
+    AppRunner runner(settings, {options->headless, options->dumpUi, options->quitAfter, options->back,
+                                options->verbose, options->screenshot});
     const int code = runner.Run(g_stop);
     embedded.Stop();
     return code;

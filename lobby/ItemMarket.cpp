@@ -30,7 +30,9 @@ void ItemMarket::SetData(const MarketModel& market) {
     if (colourBadge && market.HexColor && engine::ColorUtility::TryParseHtmlString(*market.HexColor, colour))
         colourBadge->color = colour;
 
-    if (market.IsSubscribe && market.IsNew) StartCoroutine(Blink());
+    const bool blinks = market.IsSubscribe && market.IsNew;
+    if (NewBadge) NewBadge->SetActive(blinks);
+    if (blinks) StartCoroutine(Blink());
 }
 
 engine::Routine ItemMarket::Blink() {

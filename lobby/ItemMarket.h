@@ -9,7 +9,8 @@
 
 // One market row, shared by the board and the catalogue: the name, today's result, the previous
 // result, the result time, a colour badge (the image of child 0) and a subscription toggle on
-// the row's own object. A new result of a followed market makes the badge blink.
+// the row's own object. A new result of a followed market makes the badge blink, and shows a
+// small "NEW" badge beside it, so that the cue rests on more than colour and motion.
 class ItemMarket : public engine::Component {
     ENGINE_COMPONENT(ItemMarket)
 
@@ -19,6 +20,7 @@ public:
     engine::Ref<engine::Text> TxtMarketName;
     engine::Ref<engine::Text> TxtResultPre;
     engine::Ref<engine::Text> TxtTime;
+    engine::Ref<engine::GameObject> NewBadge;  // shown while the result is new
 
     // Fills the row from the record; an earlier blink stops first, and setting the toggle from
     // the data notifies nobody.

@@ -67,6 +67,7 @@ DataLoaderDialogController* BuildDataLoader(engine::Transform* canvas) {
 
 ApplicationLoaderController* BuildLoader(engine::Transform* canvas) {
     engine::GameObject* loader = Hidden(UiKit::Place("ApplicationLoader", canvas, UiKit::kStretch));
+    UiKit::ReadsAs(loader, engine::TextViewRole::Screen);
     UiKit::Panel("Background", loader->transform(), UiKit::kStretch, UiKit::kBackground);
     auto* controller = loader->AddComponent<ApplicationLoaderController>();
     engine::Image* logo =
@@ -80,12 +81,14 @@ ApplicationLoaderController* BuildLoader(engine::Transform* canvas) {
     controller->TxtDots =
         UiKit::Label("TxtDots", loader->transform(), UiKit::Anchored({0.5f, 0.5f}, {0, -280}, {300, 80}), "",
                      60, UiKit::kAccent, engine::TextAnchor::MiddleCenter, true);
+    UiKit::ReadsAs(controller->TxtDots->gameObject(), engine::TextViewRole::Skip);
     return controller;
 }
 
 engine::RectTransform* DialogPanel(engine::Transform* dialog, float height) {
     engine::Image* panel = UiKit::Panel("MainPanel", dialog,
                                         UiKit::Anchored({0.5f, 0.5f}, {0, 0}, {960, height}), UiKit::kPanel);
+    UiKit::ReadsAs(panel->gameObject(), engine::TextViewRole::Box);
     return static_cast<engine::RectTransform*>(panel->transform());
 }
 
@@ -153,6 +156,7 @@ ToastController* BuildToast(engine::Transform* canvas) {
     background->color = UiKit::kRow;
     background->raycastTarget = false;
     toast->AddComponent<engine::CanvasGroup>()->blocksRaycasts = false;
+    UiKit::ReadsAs(toast, engine::TextViewRole::Box);
     UiKit::Label("TxtToast", toast->transform(), UiKit::kStretch, "", 42);
     auto* controller = toast->AddComponent<ToastController>();
     controller->goToast = toast;

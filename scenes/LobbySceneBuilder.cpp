@@ -59,6 +59,7 @@ engine::Transform* RowList(const std::string& name, engine::Transform* parent,
 engine::Button* DialogHeader(engine::Transform* dialog, const std::string& title) {
     engine::Transform* header =
         UiKit::Panel("Header", dialog, UiKit::TopBand(0, 180), UiKit::kPanel)->transform();
+    UiKit::ReadsAs(header->gameObject(), engine::TextViewRole::Row);
     UiKit::Label("Title", header, UiKit::kStretch, title, 52, UiKit::kAccent, TextAnchor::MiddleCenter, true);
     return UiKit::Button("BtnBack", header, Anchored({0, 0.5f}, {24, 0}, {200, 110}), "Back", UiKit::kMuted);
 }
@@ -104,6 +105,7 @@ AllMarketsDialogController* BuildCatalogue(engine::Transform* parent) {
     GameObject* dialog =
         UiKit::Panel("AllMarkets", parent, UiKit::kStretch, UiKit::kBackground)->gameObject();
     dialog->SetActive(false);
+    UiKit::ReadsAs(dialog, engine::TextViewRole::Screen);
     auto* controller = dialog->AddComponent<AllMarketsDialogController>();
     controller->BtnBack = DialogHeader(dialog->transform(), "All Markets");
     engine::Transform* list = RowList("List", dialog->transform(), UiKit::Between(200, 0), kRowSpacing);
@@ -127,6 +129,7 @@ MonthlyReportDialogController* BuildReport(engine::Transform* parent) {
     GameObject* dialog =
         UiKit::Panel("MonthlyReport", parent, UiKit::kStretch, UiKit::kBackground)->gameObject();
     dialog->SetActive(false);
+    UiKit::ReadsAs(dialog, engine::TextViewRole::Screen);
     auto* controller = dialog->AddComponent<MonthlyReportDialogController>();
     engine::Transform* d = dialog->transform();
     controller->BtnBack = DialogHeader(d, "Monthly Report");
@@ -149,6 +152,7 @@ MonthlyReportDialogController* BuildReport(engine::Transform* parent) {
                      {{0, 1}, {1, 1}, {0.5f, 1}, {0, -kGridTop}, {-48, kGridRowHeight}}, UiKit::kPanel, false)
             ->gameObject();
     GridCells(header->transform(), kHeaderCells, UiKit::kAccent, true);
+    UiKit::ReadsAs(header, engine::TextViewRole::Row);
     controller->ItemMarketResultHeader = header;
 
     engine::Transform* grid = RowList("Grid", d, UiKit::Between(kGridTop + kGridRowHeight + 2, 10), 2);
@@ -157,6 +161,7 @@ MonthlyReportDialogController* BuildReport(engine::Transform* parent) {
             ->gameObject();
     row->SetActive(false);  // the template: only its copies show
     GridCells(row->transform(), kHeaderCells, Color::white(), false);
+    UiKit::ReadsAs(row, engine::TextViewRole::Row);
     auto* item = row->AddComponent<ItemMarketResult>();
     engine::Transform* r = row->transform();
     item->TxtDay = r->GetChild(0)->GetComponent<engine::Text>();
@@ -176,6 +181,7 @@ ItemMarket* LobbySceneBuilder::BuildMarketRow(engine::Transform* parent) {
     auto* background = UiKit::Panel("ItemMarket", parent, UiKit::TopBand(0, kRowHeight), UiKit::kRow);
     GameObject* row = background->gameObject();
     row->SetActive(false);  // the template: only its copies show
+    UiKit::ReadsAs(row, engine::TextViewRole::Row);
     engine::Transform* r = row->transform();
 
     // Child 0 is the colour badge; today's result sits on it, large.
@@ -189,6 +195,15 @@ ItemMarket* LobbySceneBuilder::BuildMarketRow(engine::Transform* parent) {
                                       UiKit::kMuted, TextAnchor::MiddleLeft);
     item->TxtTime = UiKit::Label("TxtTime", r, Anchored({0, 0.5f}, {650, -30}, {240, 60}), "", 32,
                                  UiKit::kMuted, TextAnchor::MiddleLeft);
+    // On the colour badge's corner, so that it reads with the result it marks.
+    GameObject* isNew =
+        UiKit::Panel("NewBadge", r, Anchored({0, 1}, {10, -6}, {96, 40}), UiKit::kAccent, false)
+            ->gameObject();
+    UiKit::Label("Text", isNew->transform(), UiKit::kStretch, "NEW", 26, UiKit::kBackground,
+                 TextAnchor::MiddleCenter, true);
+    UiKit::ReadsAs(isNew, engine::TextViewRole::Badge);
+    isNew->SetActive(false);
+    item->NewBadge = isNew;
 
     // The switch: a track with a knob, which the toggle shows only while it is on.
     engine::Transform* track =
@@ -205,14 +220,18 @@ LobbySceneBuilder::Screens LobbySceneBuilder::Build(engine::Transform* parent) {
     engine::BuildScope scope;
     Screens screens;
     GameObject* lobby = UiKit::Panel("Lobby", parent, UiKit::kStretch, UiKit::kBackground)->gameObject();
+    UiKit::ReadsAs(lobby, engine::TextViewRole::Screen);
     engine::Transform* l = lobby->transform();
 
     engine::Transform* header =
         UiKit::Panel("Header", l, UiKit::TopBand(0, kHeaderHeight), UiKit::kPanel)->transform();
+    UiKit::ReadsAs(header->gameObject(), engine::TextViewRole::Row);
     UiKit::Label("Title", header, Anchored({0, 1}, {40, -24}, {640, 90}), "Brivane Results", 56,
                  UiKit::kAccent, TextAnchor::MiddleLeft, true);
     auto* clock = UiKit::Label("TxtClock", header, Anchored({0, 0}, {40, 24}, {640, 70}), "", 38,
                                UiKit::kMuted, TextAnchor::MiddleLeft);
+    // The view shows what the screen says, and the clock would have it change every second.
+    UiKit::ReadsAs(clock->gameObject(), engine::TextViewRole::Skip);
     auto* reportButton = UiKit::Button("BtnMonthlyReport", header, Anchored({1, 0.5f}, {-24, 0}, {330, 120}),
                                        "Monthly\nReport", UiKit::kAccent, 40);
 

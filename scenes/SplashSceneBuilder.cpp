@@ -31,6 +31,7 @@ DialogAutoUpdateController* BuildUpdateDialog(engine::Transform* parent) {
     engine::Transform* panel = UiKit::Panel("MainPanel", dialog->transform(),
                                             Anchored({0.5f, 0.5f}, {0, 0}, {940, 1000}), UiKit::kPanel)
                                    ->transform();
+    UiKit::ReadsAs(panel->gameObject(), engine::TextViewRole::Box);
     UiKit::Label("TxtTitle", panel, Anchored({0.5f, 1}, {0, -60}, {760, 90}), "Update Available", 56,
                  UiKit::kAccent, engine::TextAnchor::MiddleCenter, true);
     controller->BtnClose =
@@ -62,6 +63,7 @@ SplashController* SplashSceneBuilder::Build(engine::Transform* parent) {
     engine::BuildScope scope;
     engine::GameObject* screen = UiKit::Place("SplashScreen", parent, kStretch);
     screen->AddComponent<engine::Image>()->color = UiKit::kBackground;
+    UiKit::ReadsAs(screen, engine::TextViewRole::Screen);
     auto* splash = screen->AddComponent<SplashController>();
 
     auto* logo = UiKit::Panel("ImgLogo", screen->transform(), Anchored({0.5f, 0.5f}, {0, 160}, {640, 640}),

@@ -8,6 +8,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextViewHint.h"
 
 namespace UiKit {
 
@@ -86,6 +87,10 @@ engine::Dropdown* Dropdown(const std::string& name, engine::Transform* parent, c
     dropdown->captionText =
         Label("Label", object->transform(), {{0, 0}, {1, 1}, {0.5f, 0.5f}, {-20, 0}, {-72, 0}}, "", 38);
     return dropdown;
+}
+
+void ReadsAs(engine::GameObject* object, engine::TextViewRole role) {
+    object->AddComponent<engine::TextViewHint>(role);
 }
 
 }  // namespace UiKit

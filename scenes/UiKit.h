@@ -7,6 +7,7 @@
 #include "engine/image/Color.h"
 #include "engine/ui/Forward.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextViewHint.h"
 
 // The pieces the lobby's screens are assembled from, in the units of a 1080x2340 portrait
 // canvas, and their colours.
@@ -55,5 +56,7 @@ engine::Button* Button(const std::string& name, engine::Transform* parent, const
                        const std::string& label, engine::Color color, int fontSize = 40);
 // A drop-down list showing its choice in a "Label" child, its open list in the panel colours.
 engine::Dropdown* Dropdown(const std::string& name, engine::Transform* parent, const Placement& placement);
+// How the object reads in the screen's text view (see engine::TextView).
+void ReadsAs(engine::GameObject* object, engine::TextViewRole role);
 
 }  // namespace UiKit

@@ -24,6 +24,7 @@ class Renderer;
 class ScrollRect;
 class Selectable;
 class Text;
+class TextView;
 class Toggle;
 class UIDump;
 template <class... Args>

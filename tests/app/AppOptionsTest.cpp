@@ -10,12 +10,13 @@ namespace {
 TEST(AppOptions, ReadsEveryOption) {
     auto options =
         AppOptions::Parse({"--settings", "deploy.json", "--data", "/tmp/d", "--device", "phone.json",
-                           "--headless", "--quit-after", "2.5", "--back", "--verbose"});
+                           "--headless", "--dump-ui", "--quit-after", "2.5", "--back", "--verbose"});
     ASSERT_TRUE(options) << options.Error();
     EXPECT_EQ(options->settingsFile, "deploy.json");
     EXPECT_EQ(options->dataFolder, "/tmp/d");
     EXPECT_EQ(options->deviceFile, "phone.json");
     EXPECT_TRUE(options->headless);
+    EXPECT_TRUE(options->dumpUi);
     EXPECT_EQ(options->quitAfter, 2.5);
     EXPECT_TRUE(options->back);
     EXPECT_TRUE(options->verbose);
@@ -27,6 +28,7 @@ TEST(AppOptions, NothingGivenMeansTheEmbeddedServiceAndARunWithoutEnd) {
     EXPECT_FALSE(options->settingsFile);
     EXPECT_FALSE(options->quitAfter);
     EXPECT_FALSE(options->headless);
+    EXPECT_FALSE(options->dumpUi);
 }
 
 TEST(AppOptions, RefusesWhatMakesNoSense) {

@@ -83,7 +83,7 @@ protected:
 };
 
 TEST_F(BrivaneProcess, AHeadlessRunFromAFreshDataFolderPrintsTheBoardAndExitsCleanly) {
-    const Outcome run = Brivane({"--headless", "--quit-after", "5", "--data", folder.data()});
+    const Outcome run = Brivane({"--headless", "--dump-ui", "--quit-after", "5", "--data", folder.data()});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.out.find("Title text=\"My Markets\""), std::string::npos);
     EXPECT_NE(run.out.find("BtnAddMarket\n        Text text=\"+ Add Market\""), std::string::npos);
@@ -97,6 +97,17 @@ TEST_F(BrivaneProcess, AHeadlessRunFromAFreshDataFolderPrintsTheBoardAndExitsCle
     }
 }
 
+TEST_F(BrivaneProcess, AHeadlessRunPrintsTheScreenAsItsUserReadsIt) {
+    const Outcome run = Brivane({"--headless", "--quit-after", "3", "--data", folder.data()});
+    EXPECT_EQ(run.exitCode, 0);
+    const size_t last = run.out.rfind("--- ");
+    ASSERT_NE(last, std::string::npos) << run.out;
+    // The latest screen: the empty board, in plain text on a pipe, without the clock.
+    const std::string screen = run.out.substr(run.out.find('\n', last) + 1);
+    EXPECT_EQ(screen, "Brivane Results  [Monthly Report]\nMy Markets\n[Share]\n[+ Add Market]\n") << run.out;
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+}
+
 TEST_F(BrivaneProcess, HelpAndTheSplashShowTheOneVersionTheAppCanCompare) {
     const Outcome help = Brivane({"--help"});
     ASSERT_EQ(help.exitCode, 0);
@@ -106,7 +117,7 @@ TEST_F(BrivaneProcess, HelpAndTheSplashShowTheOneVersionTheAppCanCompare) {
     // Releases are compared with it as decimal numbers: a text like 1.0.0 would never compare.
     EXPECT_TRUE(SplashController::ParseVersion(version).has_value()) << version;
 
-    const Outcome run = Brivane({"--headless", "--quit-after", "1", "--data", folder.data()});
+    const Outcome run = Brivane({"--headless", "--dump-ui", "--quit-after", "1", "--data", folder.data()});
     EXPECT_NE(run.out.find("TxtAppVersion text=\"ver: " + version + "\""), std::string::npos) << run.out;
 }
 
@@ -115,8 +126,8 @@ TEST_F(BrivaneProcess, TheDeviceProfilesCultureIsTheOneTheAppFormatsIn) {
     ASSERT_TRUE(engine::File::WriteAllText(
         device, R"({"culture": {"name": "de-DE", "dateSeparator": ".", "amDesignator": "vorm.",
                                 "pmDesignator": "nachm.", "decimalSeparator": ",", "groupSeparator": "."}})"));
-    const Outcome run =
-        Brivane({"--headless", "--quit-after", "3", "--device", device, "--data", folder.data()});
+    const Outcome run = Brivane(
+        {"--headless", "--dump-ui", "--quit-after", "3", "--device", device, "--data", folder.data()});
     EXPECT_EQ(run.exitCode, 0);
     // The lobby clock: "dd/MM/yy hh:mm:ss tt" in that culture.
     const size_t clock = run.out.rfind("TxtClock text=\"");  // the latest screen
@@ -127,7 +138,8 @@ TEST_F(BrivaneProcess, TheDeviceProfilesCultureIsTheOneTheAppFormatsIn) {
 }
 
 TEST_F(BrivaneProcess, BackAndConfirmAtQuitTimeEndTheRun) {
-    const Outcome run = Brivane({"--headless", "--quit-after", "1.5", "--back", "--data", folder.data()});
+    const Outcome run =
+        Brivane({"--headless", "--dump-ui", "--quit-after", "1.5", "--back", "--data", folder.data()});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.out.find("TxtContent text=\"Are you sure, you want to quit?\""), std::string::npos)
         << run.out;
@@ -160,8 +172,8 @@ TEST_F(BrivaneProcess, ASettingsFileConnectsTheAppToThatDeployment) {
                       "GameServer": "game-server-key-of-24-b!", "IpEchoURL": ")" +
                       deployed.url() + R"(/ip"})"));
 
-    const Outcome run =
-        Brivane({"--headless", "--quit-after", "2", "--settings", settings, "--data", folder.data()});
+    const Outcome run = Brivane(
+        {"--headless", "--dump-ui", "--quit-after", "2", "--settings", settings, "--data", folder.data()});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.out.find("Text text=\"+ Add Market\""), std::string::npos) << run.out;
     // The install's push registration token reached the deployment with the device's facts.
