@@ -103,40 +103,52 @@ bool Is(const GameObject& object, TextViewRole role) {
     return hint && hint->role == role;
 }
 
-bool Invisible(const GameObject& object) {
-    for (CanvasGroup* group : object.GetComponents<CanvasGroup>())
-        if (group->enabled() && group->alpha <= 0) return true;
-    return false;
-}
-
 Look TextLook(const Text& text, bool badge) {
     if (badge) return Look::Badge;
     return text.fontStyle == FontStyle::Bold || text.fontStyle == FontStyle::BoldAndItalic ? Look::Bold
                                                                                            : Look::Plain;
 }
 
-// The label of a button: its labels under it, on one line.
-std::string Label(const GameObject& object) {
-    std::string label;
-    for (Text* text : object.GetComponentsInChildren<Text>()) {
-        if (!text->enabled()) continue;
-        std::string line = OneLine(*text);
-        if (line.empty()) continue;
-        if (!label.empty()) label += ' ';
-        label += line;
-    }
-    return label;
-}
-
-Cell Mark(const Toggle& toggle) {
-    return {toggle.isOn() ? Span{"[x]", Look::On} : Span{"[ ]"}};
-}
-
 std::vector<Line> LaidOut(const std::vector<Line>& lines, bool colour);
+
+}  // namespace
+
+// What a view was made from, besides the tree's shape: each value it read, as it was then.
+struct TextView::Shown {
+    std::vector<Canvas*> layers;
+    std::vector<std::pair<const Text*, std::string>> texts;
+    std::vector<std::pair<const Toggle*, bool>> toggles;
+    std::vector<std::pair<const Dropdown*, std::string>> dropdowns;
+    std::vector<std::pair<const InputField*, std::string>> inputs;
+    std::vector<std::pair<const CanvasGroup*, bool>> groups;
+
+    bool Same() const {
+        if (Canvas::Layers() != layers) return false;
+        for (const auto& [text, read] : texts)
+            if (text->text != read) return false;
+        for (const auto& [toggle, on] : toggles)
+            if (toggle->isOn() != on) return false;
+        for (const auto& [dropdown, caption] : dropdowns)
+            if (Caption(*dropdown) != caption) return false;
+        for (const auto& [field, read] : inputs)
+            if (field->text() != read) return false;
+        for (const auto& [group, hidden] : groups)
+            if ((group->alpha <= 0) != hidden) return false;
+        return true;
+    }
+
+    static std::string Caption(const Dropdown& dropdown) {
+        const int value = dropdown.value();
+        return value >= 0 && value < static_cast<int>(dropdown.options.size()) ? dropdown.options[value].text
+                                                                               : "";
+    }
+};
+
+namespace {
 
 class Reader {
 public:
-    explicit Reader(bool colour) : m_colour(colour) {}
+    Reader(bool colour, TextView::Shown* shown) : m_colour(colour), m_shown(shown) {}
 
     std::vector<Line> lines;
 
@@ -158,7 +170,7 @@ public:
                 return;
             }
             case TextViewRole::Box: {
-                Reader inside(m_colour);
+                Reader inside(m_colour, m_shown);
                 inside.Own(object, badge);
                 Frame(inside.lines);
                 return;
@@ -169,6 +181,39 @@ public:
     }
 
 private:
+    bool Invisible(const GameObject& object) {
+        bool invisible = false;
+        for (CanvasGroup* group : object.GetComponents<CanvasGroup>()) {
+            if (!group->enabled()) continue;
+            if (m_shown) m_shown->groups.emplace_back(group, group->alpha <= 0);
+            invisible = invisible || group->alpha <= 0;
+        }
+        return invisible;
+    }
+
+    const Text& Read(const Text& text) {
+        if (m_shown) m_shown->texts.emplace_back(&text, text.text);
+        return text;
+    }
+
+    // The label of a button: its labels under it, on one line.
+    std::string Label(const GameObject& object) {
+        std::string label;
+        for (Text* text : object.GetComponentsInChildren<Text>()) {
+            if (!text->enabled()) continue;
+            std::string line = OneLine(Read(*text));
+            if (line.empty()) continue;
+            if (!label.empty()) label += ' ';
+            label += line;
+        }
+        return label;
+    }
+
+    Cell Mark(const Toggle& toggle) {
+        if (m_shown) m_shown->toggles.emplace_back(&toggle, toggle.isOn());
+        return {toggle.isOn() ? Span{"[x]", Look::On} : Span{"[ ]"}};
+    }
+
     // The box's lines laid out on their own, framed.
     void Frame(const std::vector<Line>& content) {
         const std::vector<Line> inner = LaidOut(content, m_colour);
@@ -201,13 +246,13 @@ private:
             return;
         }
         if (auto* field = Enabled<InputField>(object)) {
+            if (m_shown) m_shown->inputs.emplace_back(field, field->text());
             lines.push_back(Single({{"[" + field->text() + "]"}}));
             return;
         }
         if (auto* dropdown = Enabled<Dropdown>(object)) {
-            const int value = dropdown->value();
-            const bool chosen = value >= 0 && value < static_cast<int>(dropdown->options.size());
-            const std::string caption = chosen ? dropdown->options[value].text : std::string();
+            const std::string caption = TextView::Shown::Caption(*dropdown);
+            if (m_shown) m_shown->dropdowns.emplace_back(dropdown, caption);
             lines.push_back(Single({{"<" + caption + ">", Look::Button}}));
             if (Transform* list =
                     dropdown->IsExpanded() ? object.transform()->Find("Dropdown List") : nullptr)
@@ -215,18 +260,18 @@ private:
             return;
         }
         if (auto* text = Enabled<Text>(object))
-            for (std::string& line : Lines(*text))
+            for (std::string& line : Lines(Read(*text)))
                 lines.push_back(Single({{std::move(line), TextLook(*text, badge)}}));
         for (const auto& child : object.children()) Read(*child, badge);
     }
 
     // A row's cells: its own toggle first, then what lies under it in order.
-    static void Cells(const GameObject& row, std::vector<Cell>& cells, bool badge) {
+    void Cells(const GameObject& row, std::vector<Cell>& cells, bool badge) {
         if (auto* toggle = Enabled<Toggle>(row)) cells.push_back(Mark(*toggle));
         for (const auto& child : row.children()) ChildCells(*child, cells, badge);
     }
 
-    static void ChildCells(const GameObject& object, std::vector<Cell>& cells, bool badge) {
+    void ChildCells(const GameObject& object, std::vector<Cell>& cells, bool badge) {
         if (!object.activeSelf() || Invisible(object)) {
             // A hidden label keeps its place, so that the rows still line up.
             for (Text* text : object.GetComponentsInChildren<Text>(true))
@@ -245,11 +290,13 @@ private:
             cells.push_back(Mark(*toggle));
             return;
         }
-        if (auto* text = Enabled<Text>(object)) cells.push_back({{OneLine(*text), TextLook(*text, badge)}});
+        if (auto* text = Enabled<Text>(object))
+            cells.push_back({{OneLine(Read(*text)), TextLook(*text, badge)}});
         for (const auto& child : object.children()) ChildCells(*child, cells, badge);
     }
 
     bool m_colour;
+    TextView::Shown* m_shown;
 };
 
 const char* Escape(Look look) {
@@ -327,8 +374,14 @@ std::vector<Line> LaidOut(const std::vector<Line>& lines, bool colour) {
 }  // namespace
 
 std::string TextView::Render(bool colour) {
-    Reader reader(colour);
-    for (Canvas* canvas : Canvas::Layers())
+    return Render(colour, nullptr);
+}
+
+std::string TextView::Render(bool colour, Shown* shown) {
+    Reader reader(colour, shown);
+    const auto layers = Canvas::Layers();
+    if (shown) shown->layers = layers;
+    for (Canvas* canvas : layers)
         if (canvas->isRootCanvas()) reader.Read(*canvas->gameObject());
     std::string out;
     for (const Line& line : LaidOut(reader.lines, colour)) {
@@ -338,8 +391,14 @@ std::string TextView::Render(bool colour) {
     return out;
 }
 
+TextView::TextView(bool colour) : m_colour(colour), m_shown(std::make_unique<Shown>()) {}
+TextView::~TextView() = default;
+
 bool TextView::Update() {
-    std::string view = Render(m_colour);
+    if (m_version == GameObject::hierarchyVersion() && m_shown->Same()) return false;
+    *m_shown = Shown{};
+    std::string view = Render(m_colour, m_shown.get());
+    m_version = GameObject::hierarchyVersion();
     if (view == m_view) return false;
     m_view = std::move(view);
     return true;

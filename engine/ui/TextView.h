@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <memory>
 #include <string>
 
 namespace engine {
@@ -28,20 +30,31 @@ namespace engine {
 // With `colour`, bold labels and buttons are bold, badges in reverse video and toggles that
 // are on green (ANSI escapes, for a terminal); the layout is the same either way.
 //
-// An instance keeps the last view, for a runner that prints it whenever it changes.
+// An instance keeps the last view, for a runner that prints it whenever it changes. As with
+// UIDump, it is made again only when the tree's shape (GameObject::hierarchyVersion) or a value
+// it read changed; a screen that stays the same costs a comparison of those values.
 class TextView {
 public:
     static std::string Render(bool colour = false);
 
-    explicit TextView(bool colour = false) : m_colour(colour) {}
+    explicit TextView(bool colour = false);
+    ~TextView();
+    TextView(const TextView&) = delete;
+    TextView& operator=(const TextView&) = delete;
 
     // Brings view() up to date with Render(); true when it changed.
     bool Update();
     const std::string& view() const { return m_view; }
 
+    struct Shown;
+
 private:
+    static std::string Render(bool colour, Shown* shown);
+
     bool m_colour;
+    std::unique_ptr<Shown> m_shown;
     std::string m_view;
+    uint64_t m_version = 0;
 };
 
 }  // namespace engine

@@ -104,7 +104,9 @@ TEST_F(BrivaneProcess, AHeadlessRunPrintsTheScreenAsItsUserReadsIt) {
     ASSERT_NE(last, std::string::npos) << run.out;
     // The latest screen: the empty board, in plain text on a pipe, without the clock.
     const std::string screen = run.out.substr(run.out.find('\n', last) + 1);
-    EXPECT_EQ(screen, "Brivane Results  [Monthly Report]\nMy Markets\n[Share]\n[+ Add Market]\n") << run.out;
+    EXPECT_TRUE(screen.starts_with("Brivane Results  [Monthly Report]\nMy Markets\n[Share]\nUpdated "))
+        << run.out;
+    EXPECT_TRUE(screen.ends_with("\n[+ Add Market]\n")) << run.out;
     EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
 }
 

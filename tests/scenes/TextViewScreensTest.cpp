@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/time/DateTime.h"
 #include "engine/ui/TextView.h"
 #include "lobby/SubscribedMarketsDialogController.h"
 #include "scenes/ApplicationManagerBuilder.h"
@@ -18,6 +19,7 @@ class TextViewScreensTest : public lobbytest::LobbyFixture {
 protected:
     void SetUp() override {
         LobbyFixture::SetUp();
+        engine::DateTime::SetNow(engine::DateTime(2024, 5, 14, 9, 41, 0, engine::DateTimeKind::Local));
         manager = ApplicationManagerBuilder::Build();
         OpenLobby();
     }
@@ -25,6 +27,11 @@ protected:
     void Reply(const std::vector<MarketModel>& markets) {
         ApiController::EventGetMarketList.Raise(markets);
         engine::Engine::AdvanceFrames(1);
+    }
+
+    void TearDown() override {
+        engine::DateTime::UseSystemClock();
+        LobbyFixture::TearDown();
     }
 
     ApplicationManager* manager = nullptr;
@@ -45,6 +52,7 @@ TEST_F(TextViewScreensTest, EachScreenReadsAsItsUserSeesIt) {
          "Brivane Results  [Monthly Report]\n"
          "My Markets\n"
          "[Share]\n"
+         "Updated 09:41\n"
          "[x]  45  Silver Bay  LAST - 12  10:15 AM  NEW\n"
          "[x]  -   Harbor Day             10:15 AM\n"
          "[+ Add More Markets]\n"},
@@ -54,6 +62,7 @@ TEST_F(TextViewScreensTest, EachScreenReadsAsItsUserSeesIt) {
          "Brivane Results  [Monthly Report]\n"
          "My Markets\n"
          "[Share]\n"
+         "Updated 09:41\n"
          "[+ Add Market]\n"},
         {"an open dialog",
          {Market("3", "Harbor Day", true)},
@@ -61,6 +70,7 @@ TEST_F(TextViewScreensTest, EachScreenReadsAsItsUserSeesIt) {
          "Brivane Results  [Monthly Report]\n"
          "My Markets\n"
          "[Share]\n"
+         "Updated 09:41\n"
          "[x]  -  Harbor Day  10:15 AM\n"
          "[+ Add More Markets]\n"
          "+------------------------------------+\n"

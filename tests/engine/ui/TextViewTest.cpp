@@ -131,6 +131,17 @@ TEST_F(TextViewTest, AnInstanceSaysWhenTheViewChanged) {
     label->text = "Connecting";
     EXPECT_TRUE(view.Update());
     EXPECT_EQ(view.view(), "Connecting\n");
+    // Values read without a change of the tree's shape count too.
+    GameObject* row = Row(canvas, "45", "Silver Bay", "", true);
+    EXPECT_TRUE(view.Update());
+    row->GetComponent<Toggle>()->SetIsOnWithoutNotify(false);
+    EXPECT_TRUE(view.Update());
+    EXPECT_EQ(view.view(), "Connecting\n[ ]  45  Silver Bay\n");
+    auto* group = row->AddComponent<CanvasGroup>();
+    EXPECT_FALSE(view.Update());
+    group->alpha = 0;
+    EXPECT_TRUE(view.Update());
+    EXPECT_EQ(view.view(), "Connecting\n");
 }
 
 }  // namespace
