@@ -4,8 +4,11 @@
 #include <pango/pangocairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
 #include <numbers>
+#include <string>
 #include <unordered_map>
 
 #include "engine/image/Sprite.h"
@@ -14,7 +17,6 @@
 #include "engine/render/RichTextMarkup.h"
 #include "engine/render/Theme.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 
 namespace engine {
@@ -232,8 +234,57 @@ struct Painter::Impl {
         cairo_paint_with_alpha(cr.get(), alpha);
     }
 
-    Owned<PangoLayout, GlibDeleter> Layout(const Text& text, TextAnchor alignment, double width, bool wrap,
-                                           bool& coloured) const {
+    // A label laid out, as kept between paints.
+    struct LaidOut {
+        Owned<PangoLayout, GlibDeleter> layout;
+        bool coloured = false;
+        guint serial = 0;  // of the Pango context when the extents were read
+        PangoRectangle ink{}, logical{};
+        bool asked = true;
+    };
+    struct LayoutKey {
+        std::string text;
+        int fontSize;
+        FontStyle fontStyle;
+        int column;
+        bool richText;
+        float lineSpacing;
+        float wrapWidth;  // negative: no wrapping
+        bool operator==(const LayoutKey&) const = default;
+    };
+    struct LayoutKeyHash {
+        size_t operator()(const LayoutKey& k) const {
+            size_t h = std::hash<std::string>{}(k.text);
+            for (size_t part : {static_cast<size_t>(k.fontSize), static_cast<size_t>(k.fontStyle),
+                                static_cast<size_t>(k.column), static_cast<size_t>(k.richText),
+                                std::hash<float>{}(k.lineSpacing), std::hash<float>{}(k.wrapWidth)})
+                h = h * 31 + part;
+            return h;
+        }
+    };
+
+    LaidOut& Layout(const Text& text, double width, bool wrap) {
+        const int column = static_cast<int>(text.alignment) % 3;
+        LayoutKey key{text.text,
+                      text.fontSize,
+                      text.fontStyle,
+                      column,
+                      text.supportRichText,
+                      text.lineSpacing,
+                      wrap ? static_cast<float>(std::max(0.0, width)) : -1.0f};
+        auto [it, made] = layouts.try_emplace(std::move(key));
+        LaidOut& laid = it->second;
+        laid.asked = true;
+        if (made) laid.layout = NewLayout(text, column, width, wrap, laid.coloured);
+        if (const guint serial = pango_context_get_serial(pango.get()); laid.serial != serial) {
+            pango_layout_get_extents(laid.layout.get(), &laid.ink, &laid.logical);
+            laid.serial = serial;
+        }
+        return laid;
+    }
+
+    Owned<PangoLayout, GlibDeleter> NewLayout(const Text& text, int column, double width, bool wrap,
+                                              bool& coloured) const {
         Owned<PangoLayout, GlibDeleter> layout(pango_layout_new(pango.get()));
         Owned<PangoFontDescription, PangoDeleter> font(pango_font_description_from_string(Theme::fontFamily));
         pango_font_description_set_size(font.get(), std::max(1, text.fontSize) * PANGO_SCALE);
@@ -266,7 +317,6 @@ struct Painter::Impl {
             pango_layout_set_width(layout.get(), static_cast<int>(std::max(0.0, width) * PANGO_SCALE));
             pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
         }
-        int column = static_cast<int>(alignment) % 3;
         pango_layout_set_alignment(layout.get(), column == 0   ? PANGO_ALIGN_LEFT
                                                  : column == 1 ? PANGO_ALIGN_CENTER
                                                                : PANGO_ALIGN_RIGHT);
@@ -275,10 +325,51 @@ struct Painter::Impl {
         return layout;
     }
 
+    // Where a laid-out label starts in a rectangle of width × height (its origin at the upper
+    // left, y down), by its alignment.
+    static Vector2 TextOrigin(const LaidOut& laid, TextAnchor alignment, double width, double height,
+                              bool wrap) {
+        const double textWidth = static_cast<double>(laid.logical.width) / PANGO_SCALE;
+        const double textHeight = static_cast<double>(laid.logical.height) / PANGO_SCALE;
+        const int row = static_cast<int>(alignment) / 3, column = static_cast<int>(alignment) % 3;
+        double x = 0;
+        if (!wrap)
+            x += (column == 0   ? 0
+                  : column == 1 ? (width - textWidth) / 2
+                                : width - textWidth) -
+                 static_cast<double>(laid.logical.x) / PANGO_SCALE;
+        const double y = row == 0 ? 0 : row == 1 ? (height - textHeight) / 2 : height - textHeight;
+        return {static_cast<float>(x), static_cast<float>(y)};
+    }
+
+    // The Pango context follows the drawing space's scale and rotation; telling it anew lays
+    // every label out again, so it is told only when they changed.
+    void MatchContext() {
+        cairo_matrix_t m;
+        cairo_get_matrix(cr.get(), &m);
+        const std::array<double, 4> linear{m.xx, m.yx, m.xy, m.yy};
+        if (contextMatched && linear == contextLinear) return;
+        pango_cairo_update_context(cr.get(), pango.get());
+        contextLinear = linear;
+        contextMatched = true;
+    }
+
+    void ClipToRegions() const {
+        cairo_t* c = cr.get();
+        cairo_identity_matrix(c);
+        if (regions.empty()) return;
+        for (const Rect& r : regions) cairo_rectangle(c, r.x, frameHeight - r.yMax(), r.width, r.height);
+        cairo_clip(c);
+    }
+
     Owned<cairo_surface_t, CairoDeleter> surface;
     Owned<cairo_t, CairoDeleter> cr;
     Owned<PangoContext, GlibDeleter> pango;
     SpriteCache sprites;
+    std::unordered_map<LayoutKey, LaidOut, LayoutKeyHash> layouts;
+    std::array<double, 4> contextLinear{};
+    bool contextMatched = false;
+    std::vector<Rect> regions;
     int frameWidth = 0, frameHeight = 0;
     float width = 0, height = 0;  // of the placed rectangle
     double unitsPerPixel = 1;
@@ -288,7 +379,7 @@ struct Painter::Impl {
 Painter::Painter() : m_impl(std::make_unique<Impl>()) {}
 Painter::~Painter() = default;
 
-void Painter::Begin(FrameBuffer& frame, Color background) {
+void Painter::Begin(FrameBuffer& frame, Color background, const std::vector<Rect>& regions) {
     Impl& p = *m_impl;
     p.frameWidth = frame.width();
     p.frameHeight = frame.height();
@@ -297,6 +388,8 @@ void Painter::Begin(FrameBuffer& frame, Color background) {
                                                         frame.stride()));
     p.cr.reset(cairo_create(p.surface.get()));
     p.clip.reset();
+    p.regions = regions;
+    p.ClipToRegions();
     cairo_set_source_rgb(p.cr.get(), background.r, background.g, background.b);
     cairo_paint(p.cr.get());
 }
@@ -315,22 +408,20 @@ void Painter::SetClip(std::optional<Rect> clip) {
     p.clip = clip;
     cairo_t* c = p.cr.get();
     cairo_reset_clip(c);
+    p.ClipToRegions();
     if (!clip) return;
-    cairo_identity_matrix(c);
     cairo_rectangle(c, clip->x, p.frameHeight - clip->yMax(), clip->width, clip->height);
     cairo_clip(c);
 }
 
-bool Painter::Place(const RectTransform& rect) {
+bool Painter::Place(const std::array<Vector3, 4>& c, Vector2 size) {
     Impl& p = *m_impl;
-    Rect r = rect.rect();
-    if (!(r.width > 0 && r.height > 0)) return false;
+    if (!(size.x > 0 && size.y > 0)) return false;
     // Corners: lower-left, upper-left, upper-right, lower-right, with y up.
-    auto c = rect.GetWorldCorners();
     const double H = p.frameHeight;
     cairo_matrix_t m;
-    cairo_matrix_init(&m, (c[2].x - c[1].x) / r.width, -(c[2].y - c[1].y) / r.width,
-                      (c[0].x - c[1].x) / r.height, -(c[0].y - c[1].y) / r.height, c[1].x, H - c[1].y);
+    cairo_matrix_init(&m, (c[2].x - c[1].x) / size.x, -(c[2].y - c[1].y) / size.x, (c[0].x - c[1].x) / size.y,
+                      -(c[0].y - c[1].y) / size.y, c[1].x, H - c[1].y);
     double det = m.xx * m.yy - m.xy * m.yx;
     if (!std::isfinite(det) || std::abs(det) < 1e-9 || !std::isfinite(m.x0) || !std::isfinite(m.y0))
         return false;
@@ -344,8 +435,8 @@ bool Painter::Place(const RectTransform& rect) {
                                             xMin >= clip->xMax() || yMin >= clip->yMax()))
         return false;
     cairo_set_matrix(p.cr.get(), &m);
-    p.width = r.width;
-    p.height = r.height;
+    p.width = size.x;
+    p.height = size.y;
     p.unitsPerPixel = 1 / std::sqrt(std::abs(det));
     return true;
 }
@@ -378,29 +469,16 @@ void Painter::DrawText(const Text& text, Color color, float opacity, bool wrap) 
     opacity *= color.a;
     if (opacity < kMinAlpha || text.text.empty()) return;
     cairo_t* c = p.cr.get();
-    pango_cairo_update_context(c, p.pango.get());
-    const TextAnchor alignment = text.alignment;
-    const double width = p.width;
-    bool coloured = false;
-    auto layout = p.Layout(text, alignment, width, wrap, coloured);
-    PangoRectangle ink, logical;
-    pango_layout_get_extents(layout.get(), &ink, &logical);
-    const double textWidth = static_cast<double>(logical.width) / PANGO_SCALE;
-    const double textHeight = static_cast<double>(logical.height) / PANGO_SCALE;
-    const int row = static_cast<int>(alignment) / 3, column = static_cast<int>(alignment) % 3;
-    double x = 0;
-    if (!wrap)
-        x += (column == 0   ? 0
-              : column == 1 ? (width - textWidth) / 2
-                            : width - textWidth) -
-             static_cast<double>(logical.x) / PANGO_SCALE;
-    double y = row == 0 ? 0 : row == 1 ? (p.height - textHeight) / 2 : p.height - textHeight;
+    p.MatchContext();
+    Impl::LaidOut& laid = p.Layout(text, p.width, wrap);
+    const Vector2 origin = Impl::TextOrigin(laid, text.alignment, p.width, p.height, wrap);
+    const double x = origin.x, y = origin.y;
 
     cairo_save(c);
     // Coloured runs set their own colour, so a label's opacity reaches them only as a group.
-    const bool group = coloured && opacity < 1;
+    const bool group = laid.coloured && opacity < 1;
     if (group) {
-        PangoRectangle bounds = ink;
+        PangoRectangle bounds = laid.ink;
         pango_extents_to_pixels(&bounds, nullptr);
         cairo_rectangle(c, x + bounds.x - 2, y + bounds.y - 2, bounds.width + 4, bounds.height + 4);
         cairo_clip(c);
@@ -408,12 +486,35 @@ void Painter::DrawText(const Text& text, Color color, float opacity, bool wrap) 
     }
     cairo_set_source_rgba(c, color.r, color.g, color.b, group ? 1 : opacity);
     cairo_move_to(c, x, y);
-    pango_cairo_show_layout(c, layout.get());
+    pango_cairo_show_layout(c, laid.layout.get());
     if (group) {
         cairo_pop_group_to_source(c);
         cairo_paint_with_alpha(c, opacity);
     }
     cairo_restore(c);
+}
+
+Rect Painter::TextInk(const Text& text, Vector2 size, bool wrap) {
+    Impl& p = *m_impl;
+    if (text.text.empty()) return {};
+    Impl::LaidOut& laid = p.Layout(text, size.x, wrap);
+    const Vector2 origin = Impl::TextOrigin(laid, text.alignment, size.x, size.y, wrap);
+    PangoRectangle ink = laid.ink;
+    pango_extents_to_pixels(&ink, nullptr);
+    return {origin.x + ink.x, origin.y + ink.y, static_cast<float>(ink.width),
+            static_cast<float>(ink.height)};
+}
+
+void Painter::Sweep() {
+    auto& layouts = m_impl->layouts;
+    for (auto it = layouts.begin(); it != layouts.end();) {
+        if (!it->second.asked) {
+            it = layouts.erase(it);
+        } else {
+            it->second.asked = false;
+            ++it;
+        }
+    }
 }
 
 void Painter::DrawDropdownArrow(Color color, float opacity) {

@@ -2,9 +2,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Result.h"
+#include "engine/core/Vector.h"
 #include "engine/render/FrameBuffer.h"
 
 namespace engine {
@@ -23,6 +25,11 @@ namespace engine {
 // The renderer is also the screen as ScreenCapture sees it, so a screenshot share copies
 // the last drawn frame. It needs no window: SaveScreenshot works headless as well.
 //
+// A frame costs what changed: only the part of the frame where what is drawn differs from the
+// last painted frame is painted again, label layouts are kept while they show, and the rows of a
+// scroll view (the children of its content) that lie wholly outside its viewport are neither laid
+// out nor painted.
+//
 //     engine::UIRenderer renderer;        // draws from now on, at each frame's end
 //     engine::Engine::Tick(1.0 / 60);
 //     renderer.SaveScreenshot("shot.png");
@@ -39,6 +46,15 @@ public:
     // How many times the frame has been painted; a window need show it again only when this
     // changes.
     uint64_t paintedFrames() const;
+    // What the last paint drew again (screen pixels, origin at the bottom-left): the parts where
+    // something changed, came or went, or the whole frame; and how many graphics it drew there.
+    const std::vector<Rect>& lastDamage() const;
+    size_t lastPaintedGraphics() const;
+    // How many graphics the last frame laid out: those of active objects, but not the rows of a
+    // scroll view that lie outside its viewport.
+    size_t laidOutGraphics() const;
+    // Everything painted since the last call, for a window to show only that part anew.
+    std::vector<Rect> TakeDamage();
     // The last drawn frame; empty before the first.
     const FrameBuffer& frame() const;
     // The last drawn frame (one drawn now, if there is none yet) as a PNG file, or why it

@@ -53,14 +53,27 @@ void RectTransform::SetOffsetMax(Vector2 offset) {
 }
 
 Rect RectTransform::rect() const {
+    return Placed().rect;
+}
+
+RectTransform::Local RectTransform::LocalIn(const Rect& parentRect) const {
+    Local local;
     Vector2 size;
     if (const Canvas* canvas = DrivingCanvas()) {
-        auto screen = Canvas::screen();
-        size = Vector2(screen.width, screen.height) / canvas->scaleFactor();
+        const auto screen = Canvas::screen();
+        const float scale = canvas->scaleFactor();
+        size = Vector2(screen.width, screen.height) / scale;
+        local.position = {m_pivot.x * screen.width, m_pivot.y * screen.height, m_localPosition.z};
+        local.scale = {scale, scale, scale};
+        local.screen = true;
     } else {
-        size = Vector2::Scale(m_anchorMax - m_anchorMin, Size(ParentRect())) + m_sizeDelta;
+        size = Vector2::Scale(m_anchorMax - m_anchorMin, Size(parentRect)) + m_sizeDelta;
+        const Vector2 xy = AnchorReference(parentRect) + m_anchoredPosition;
+        local.position = {xy.x, xy.y, m_localPosition.z};
+        local.scale = m_localScale;
     }
-    return {-m_pivot.x * size.x, -m_pivot.y * size.y, size.x, size.y};
+    local.rect = {-m_pivot.x * size.x, -m_pivot.y * size.y, size.x, size.y};
+    return local;
 }
 
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
@@ -97,12 +110,7 @@ bool RectTransform::ContainsScreenPoint(Vector2 point) const {
 }
 
 Vector3 RectTransform::localPosition() const {
-    if (DrivingCanvas()) {
-        auto screen = Canvas::screen();
-        return {m_pivot.x * screen.width, m_pivot.y * screen.height, m_localPosition.z};
-    }
-    Vector2 xy = AnchorReference(ParentRect()) + m_anchoredPosition;
-    return {xy.x, xy.y, m_localPosition.z};
+    return Placed().position;
 }
 
 void RectTransform::SetLocalPosition(Vector3 position) {
@@ -155,6 +163,10 @@ const Canvas* RectTransform::DrivingCanvas() const {
     return nullptr;
 }
 
+RectTransform::Local RectTransform::Placed() const {
+    return LocalIn(DrivingCanvas() ? Rect{} : ParentRect());
+}
+
 Rect RectTransform::ParentRect() const {
     auto* up = ComponentCast<RectTransform>(parent());
     return up ? up->rect() : Rect{};
@@ -166,7 +178,8 @@ Vector2 RectTransform::AnchorReference(const Rect& parent) const {
 }
 
 Vector3 RectTransform::LocalToParent(Vector3 local) const {
-    Vector3 scale = localScale(), origin = localPosition();
+    const Local placed = Placed();
+    const Vector3 scale = placed.scale, origin = placed.position;
     float angle = Radians(localEulerAngles().z);
     float c = std::cos(angle), s = std::sin(angle);
     float x = local.x * scale.x, y = local.y * scale.y;
@@ -174,7 +187,8 @@ Vector3 RectTransform::LocalToParent(Vector3 local) const {
 }
 
 Vector3 RectTransform::ParentToLocal(Vector3 point) const {
-    Vector3 scale = localScale(), origin = localPosition();
+    const Local placed = Placed();
+    const Vector3 scale = placed.scale, origin = placed.position;
     float angle = Radians(localEulerAngles().z);
     float c = std::cos(angle), s = std::sin(angle);
     float x = point.x - origin.x, y = point.y - origin.y;

@@ -67,6 +67,18 @@ public:
     // scale count).
     bool ContainsScreenPoint(Vector2 point) const;
 
+    // The rectangle and the placement in the parent's space worked out from the parent's
+    // rectangle, which a walk down the tree has at hand: what rect(), localPosition() and
+    // localScale() give, without asking up the chain. `screen`: a root canvas's rectangle, placed
+    // on the screen whatever its parents.
+    struct Local {
+        Rect rect;
+        Vector3 position;
+        Vector3 scale;
+        bool screen = false;
+    };
+    Local LocalIn(const Rect& parentRect) const;
+
     Vector3 localPosition() const override;
     void SetLocalPosition(Vector3 position) override;
     Vector3 localScale() const override;
@@ -78,6 +90,7 @@ public:
 private:
     // The canvas whose rectangle is the screen, when this is such a root canvas.
     const Canvas* DrivingCanvas() const;
+    Local Placed() const;
     Rect ParentRect() const;
     Vector2 AnchorReference(const Rect& parent) const;
     Vector3 LocalToParent(Vector3 local) const;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 
@@ -465,6 +467,80 @@ TEST_F(UIRendererTest, AnUnchangedUIIsNotPaintedAgainAndAnyChangeIsPainted) {
     name->text = "Kalyan";
     Draw();
     EXPECT_EQ(renderer->paintedFrames(), first + 3);
+}
+
+TEST_F(UIRendererTest, AChangedLabelRepaintsARegionCoveringItAndNotTheWholeFrame) {
+    Draw();
+    std::vector<uint32_t> before(renderer->frame().data(), renderer->frame().data() + 540 * 1170);
+    name->text = "Kalyan Night";
+    const FrameBuffer& frame = Draw();
+
+    const auto& damage = renderer->lastDamage();
+    ASSERT_FALSE(damage.empty());
+    Rect covered = damage.front();
+    float area = 0;
+    for (const Rect& r : damage) {
+        covered = {std::min(covered.x, r.x), std::min(covered.y, r.y),
+                   std::max(covered.xMax(), r.xMax()) - std::min(covered.x, r.x),
+                   std::max(covered.yMax(), r.yMax()) - std::min(covered.y, r.y)};
+        area += r.width * r.height;
+    }
+    const Rect label = ScreenRect(name);
+    EXPECT_LE(covered.xMin(), label.xMin());
+    EXPECT_LE(covered.yMin(), label.yMin());
+    EXPECT_GE(covered.xMax(), label.xMax());
+    EXPECT_GE(covered.yMax(), label.yMax());
+    EXPECT_LT(area, 0.1f * 540 * 1170);
+    // The badge beside it was not drawn again, and nothing outside the damage changed.
+    EXPECT_LT(renderer->lastPaintedGraphics(), 3u);
+    for (int y = 0; y < 1170; ++y)
+        for (int x = 0; x < 540; ++x) {
+            const bool inside = std::any_of(damage.begin(), damage.end(), [&](const Rect& r) {
+                return r.Contains({x + 0.5f, y + 0.5f});
+            });
+            if (!inside)
+                ASSERT_EQ(frame.data()[(1169 - y) * 540 + x], before[(1169 - y) * 540 + x]) << x << "," << y;
+        }
+    // And what was painted is what a whole new frame shows.
+    std::vector<uint32_t> partial(frame.data(), frame.data() + 540 * 1170);
+    UIRenderer fresh;
+    fresh.Render();
+    EXPECT_TRUE(std::equal(partial.begin(), partial.end(), fresh.frame().data()));
+}
+
+TEST_F(UIRendererTest, RowsScrolledOutOfViewAreNotPainted) {
+    // A list of 40 rows of 100 reference units in a viewport 500 high (screen 250): five show.
+    GameObject* list = GameObject::Create("List", canvas->transform());
+    RectTransform::Add(list, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 500});
+    list->AddComponent<RectMask2D>();
+    GameObject* content = GameObject::Create("Content", list->transform());
+    RectTransform::Add(content, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 4000});
+    auto* scroll = list->AddComponent<ScrollRect>();
+    scroll->viewport = list->GetComponent<RectTransform>();
+    scroll->content = content->GetComponent<RectTransform>();
+    std::vector<Text*> labels;
+    for (int i = 0; i < 40; ++i) {
+        GameObject* item = GameObject::Create("Item", content->transform());
+        RectTransform::Add(item, {0, 1}, {1, 1}, {0.5f, 1}, {0, -100.0f * i}, {0, 100});
+        item->AddComponent<Image>()->color = i % 2 ? Color::blue() : Color::green();
+        labels.push_back(AddLabel(item, "Label", ("Row " + std::to_string(i)).c_str(), {20, 0}, {400, 80},
+                                  TextAnchor::MiddleLeft));
+    }
+    // The board row (four graphics) and the five rows in view (two each) are laid out and painted.
+    Draw();
+    EXPECT_EQ(renderer->laidOutGraphics(), 4u + 5 * 2);
+    EXPECT_EQ(renderer->lastPaintedGraphics(), 4u + 5 * 2);
+    EXPECT_GT(InkIn(renderer->frame(), ScreenRect(labels[0]), {0, 255, 0, 255}), 20);
+
+    // A change to a row out of view paints nothing; scrolled into view, it is painted.
+    labels[30]->text = "Row thirty";
+    const uint64_t painted = renderer->paintedFrames();
+    Draw();
+    EXPECT_EQ(renderer->paintedFrames(), painted);
+    content->GetComponent<RectTransform>()->SetAnchoredPosition({0, 3000});
+    Draw();
+    EXPECT_EQ(renderer->laidOutGraphics(), 4u + 5 * 2);
+    EXPECT_GT(InkIn(renderer->frame(), ScreenRect(labels[30]), {0, 255, 0, 255}), 20);
 }
 
 TEST_F(UIRendererTest, EachFrameIsDrawnAtItsEndWhileTheRendererExists) {
