@@ -2,7 +2,6 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Result.h"
 #include "scenes/DeploymentSettings.h"
 
 namespace service {
@@ -10,9 +9,10 @@ class Service;
 }
 
 // The embedded default deployment: the reference service inside the app, on a free loopback
-// port, with its data and its two keys in the app's data folder. The keys are made on the
-// first run from the engine's key store (random, in files only the user may read) and reused
-// after; they are never logged.
+// port, with its store and its two keys in the app's data folder, laid out as any service's data
+// folder is (service/DataFolder.h), so that brivane-service --data <that folder> reaches it.
+// The keys are made on the first run (random, in files only the user may read) and reused after;
+// they are never logged.
 class EmbeddedService {
 public:
     EmbeddedService();
@@ -27,9 +27,6 @@ public:
 
     // How the client reaches the running service.
     const DeploymentSettings& settings() const { return m_settings; }
-
-    // A key text of 32 characters for `name`, made once and kept in the key store.
-    static engine::Result<std::string> KeyText(const std::string& name);
 
 private:
     std::unique_ptr<service::Service> m_service;

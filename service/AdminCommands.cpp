@@ -118,9 +118,7 @@ bool AdminCommands::IsCommand(const std::string& word) {
 }
 
 const char* AdminCommands::Usage() {
-    return "usage: brivane-service [--settings FILE] [COMMAND]\n"
-           "  without a command, runs the service\n"
-           "  declare MARKET RESULT                        declares today's result of a market (id or name)\n"
+    return "  declare MARKET RESULT                        declares today's result of a market (id or name)\n"
            "  maintenance on|off [--forceful] [--msg TEXT] announces or ends maintenance\n"
            "  release VERSION [--package FILE]             sets the newest release and its package\n"
            "  markets                                      lists the markets and today's results\n";
@@ -129,7 +127,7 @@ const char* AdminCommands::Usage() {
 int AdminCommands::Run(const Settings& settings, const std::vector<std::string>& args, const Clock& clock,
                        std::ostream& out, std::ostream& err) {
     if (args.empty() || !IsCommand(args[0])) {
-        err << Usage();
+        err << "commands:\n" << Usage();
         return 2;
     }
     std::string error;

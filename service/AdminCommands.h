@@ -21,6 +21,7 @@ public:
     // The process exit code: 0 done, 1 failed, 2 misused.
     static int Run(const Settings& settings, const std::vector<std::string>& args, const Clock& clock,
                    std::ostream& out, std::ostream& err);
+    // One line per command, as the command line's usage lists them.
     static const char* Usage();
 };
 

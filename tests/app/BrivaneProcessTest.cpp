@@ -1,10 +1,6 @@
 // The brivane executable as a user runs it.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -17,9 +13,8 @@
 #include "service/Service.h"
 #include "service/Store.h"
 #include "startup/SplashController.h"
+#include "tests/app/ChildProcess.h"
 #include "tests/engine/device/TempDataFolder.h"
-
-extern char** environ;
 
 namespace {
 
@@ -29,51 +24,15 @@ struct Outcome {
     std::string err;
 };
 
-// Starts the executable with `args`; reads its output until it ends, calling `onOutput` with
-// what it has printed so far after each read.
+// Runs the executable with `args` to its end, calling `onOutput` with what it has printed so
+// far after each read.
 Outcome Brivane(std::vector<std::string> args,
                 const std::function<void(pid_t, const std::string&)>& onOutput = {}) {
-    args.insert(args.begin(), BRIVANE_EXECUTABLE);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    // Standard error goes to a file, so that neither stream can stall the other.
-    char errPath[] = "/tmp/brivane-stderr-XXXXXX";
-    const int errFd = mkstemp(errPath);
-    if (errFd >= 0) posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
+    apptest::ChildProcess brivane(BRIVANE_EXECUTABLE, std::move(args));
     Outcome run;
-    auto readErr = [&] {
-        if (errFd < 0) return;
-        run.err = engine::File::ReadAllText(errPath).ValueOr("");
-        close(errFd);
-        unlink(errPath);
-    };
-    if (spawned != 0) {
-        close(pipeFds[0]);
-        readErr();
-        return run;
-    }
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) {
-        run.out.append(buffer, static_cast<size_t>(n));
-        if (onOutput) onOutput(pid, run.out);
-    }
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    readErr();
+    run.exitCode = brivane.Wait(onOutput);
+    run.out = brivane.out();
+    run.err = brivane.err();
     return run;
 }
 
