@@ -391,8 +391,9 @@ TEST_F(SplashControllerTest, RetryAuthorizesAtOnceInsteadOfTheWaitingAttemptAndT
     world.ActionDialog().BtnRight->onClick.Invoke();
     EXPECT_EQ(Count(kAuthorize), 2u);
     ASSERT_TRUE(WaitFor("The service is busy.", 2));
+    engine::Engine::Advance(0.5);  // past the slide out of the alert that was pressed
     EXPECT_TRUE(world.ActionDialogShown("Alert"));  // a failure the user asked for is shown again
-    engine::Engine::Advance(3.9);
+    engine::Engine::Advance(3.4);
     EXPECT_EQ(Count(kAuthorize), 2u);
     engine::Engine::Advance(0.2);
     EXPECT_EQ(Count(kAuthorize), 3u);
