@@ -68,6 +68,9 @@ int main(int argc, char** argv) {
         device.persistentDataPath = *options->dataFolder;
         device.temporaryCachePath = engine::Path::Combine(*options->dataFolder, "cache");
     }
+    if (device.downloadsPath.empty())
+        device.downloadsPath =
+            engine::Path::Combine(engine::Application::DesktopDownloadsFolder(), "Brivane Results");
     const std::string dataFolder = engine::Application::persistentDataPath();
     if (auto usable = CheckDataFolder(dataFolder); !usable) return Fail(usable.Error());
 

@@ -11,7 +11,9 @@
 #include "engine/crypto/Hash.h"
 #include "engine/device/Application.h"
 #include "engine/device/Dns.h"
+#include "engine/device/File.h"
 #include "engine/device/LocationService.h"
+#include "engine/device/NativeShare.h"
 #include "engine/device/SystemInfo.h"
 #include "engine/image/Resources.h"
 #include "engine/image/Sprite.h"
@@ -73,6 +75,7 @@ void ApplicationManager::OnEnable() {
         ShellEvents::ScaleRatioReceived.Subscribe({this, &ApplicationManager::OnGetScaleRatio});
     m_subscriptions +=
         engine::SceneManager::activeSceneChanged.Subscribe({this, &ApplicationManager::OnActiveSceneChanged});
+    m_subscriptions += engine::NativeShare::Saved.Subscribe({this, &ApplicationManager::OnShareSaved});
 }
 
 void ApplicationManager::Update() {
@@ -356,6 +359,17 @@ void ApplicationManager::ClearToasts() {
 void ApplicationManager::OnActiveSceneChanged(engine::Scene, engine::Scene) {
     if (scaleFactor == 0) scaleFactor = PreferenceManager::GetScaleRatio();
     RaiseSceneChanged();
+}
+
+void ApplicationManager::OnShareSaved(const engine::SavedShare& saved) {
+    const std::string& path = saved.files.empty() ? saved.textFile : saved.files.front();
+    if (path.empty()) {
+        ShowToast("The share could not be saved: " + saved.error, true);
+        return;
+    }
+    ShowToast("Saved to " + engine::Path::ForDisplay(path) +
+                  (saved.copiedText ? "\nText copied to the clipboard" : ""),
+              true);
 }
 
 void ApplicationManager::RaiseSceneChanged() {

@@ -9,6 +9,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Ref.h"
 #include "engine/device/DeviceTypes.h"
+#include "engine/device/Forward.h"
 #include "engine/image/Forward.h"
 #include "engine/time/DateTime.h"
 #include "engine/ui/Forward.h"
@@ -136,6 +137,8 @@ protected:
 private:
     void ClearToasts();
     void OnActiveSceneChanged(engine::Scene previous, engine::Scene next);
+    // The desktop's stand-in for the share sheet saved a share: a toast says where.
+    void OnShareSaved(const engine::SavedShare& saved);
     void RaiseSceneChanged();
 
     static inline bool s_isOfflineMode = false;

@@ -97,6 +97,38 @@ std::string Application::temporaryCachePath() {
     return EnsureFolder(configured.empty() ? XdgFolder("XDG_CACHE_HOME", ".cache") : configured);
 }
 
+std::string Application::downloadsPath() {
+    const std::string& configured = DeviceProfile::Current().downloadsPath;
+    if (!configured.empty() && !Directory::Exists(configured)) Directory::CreateDirectory(configured);
+    return configured;
+}
+
+std::string Application::DesktopDownloadsFolder() {
+    const char* home = std::getenv("HOME");
+    const std::string homeFolder = home && *home == '/' ? home : "/tmp";
+    // A path the user named, with $HOME spelled out as user-dirs.dirs writes it.
+    auto expanded = [&](std::string_view named) -> std::string {
+        if (named.starts_with("$HOME")) return homeFolder + std::string(named.substr(5));
+        return named.starts_with("/") ? std::string(named) : std::string();
+    };
+    if (const char* dir = std::getenv("XDG_DOWNLOAD_DIR"); dir && *dir)
+        if (std::string folder = expanded(dir); !folder.empty()) return folder;
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string configFolder = config && *config == '/' ? config : homeFolder + "/.config";
+    if (auto dirs = File::ReadAllText(configFolder + "/user-dirs.dirs")) {
+        constexpr std::string_view kKey = "XDG_DOWNLOAD_DIR=\"";
+        for (size_t at = dirs->find(kKey); at != std::string::npos; at = dirs->find(kKey, at + 1)) {
+            if (at > 0 && (*dirs)[at - 1] != '\n') continue;
+            const size_t start = at + kKey.size(), end = dirs->find('"', start);
+            if (end == std::string::npos) break;
+            if (std::string folder = expanded(std::string_view(*dirs).substr(start, end - start));
+                !folder.empty())
+                return folder;
+        }
+    }
+    return homeFolder + "/Downloads";
+}
+
 NetworkReachability Application::internetReachability() {
     return DeviceProfile::Current().internetReachability;
 }

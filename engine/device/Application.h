@@ -19,6 +19,12 @@ public:
     // The folders are created (user-only) the first time they are asked for.
     static std::string persistentDataPath();
     static std::string temporaryCachePath();
+    // The profile's downloadsPath, created (for the user, like any folder of theirs) when it is
+    // first asked for; empty when the profile names none.
+    static std::string downloadsPath();
+    // The desktop's downloads folder: $XDG_DOWNLOAD_DIR, else the one the user's
+    // user-dirs.dirs names, else ~/Downloads.
+    static std::string DesktopDownloadsFolder();
     static NetworkReachability internetReachability();
 
     // Keep running while not in the foreground; the desktop always does, the flag is kept.

@@ -184,6 +184,7 @@ Result<DeviceProfile> DeviceProfile::FromJson(std::string_view text) {
     r.TextList("hostAddresses", p.hostAddresses);
     r.Text("persistentDataPath", p.persistentDataPath);
     r.Text("temporaryCachePath", p.temporaryCachePath);
+    r.Text("downloadsPath", p.downloadsPath);
     r.Bool("allowOpenURL", p.allowOpenURL);
     r.Culture("culture", p.culture);
     if (!r.failedMember().empty())

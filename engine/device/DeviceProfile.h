@@ -41,6 +41,10 @@ struct DeviceProfile {
     // Empty: $XDG_DATA_HOME/brivane and $XDG_CACHE_HOME/brivane (or their ~/.local defaults).
     std::string persistentDataPath;
     std::string temporaryCachePath;
+    // Where what the user shares or exports is saved for them on the desktop; empty: nowhere (a
+    // share is only recorded). The runner makes it the app's folder in the desktop's downloads
+    // folder (Application::DesktopDownloadsFolder) unless the profile names one.
+    std::string downloadsPath;
     // Whether Application::OpenURL hands addresses to the desktop's xdg-open.
     bool allowOpenURL = false;
     // The phone's language settings, which the runner makes the current culture. In a file:

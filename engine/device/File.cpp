@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -123,6 +124,16 @@ std::string Path::Combine(std::string_view first, std::string_view second) {
     if (joined.back() != DirectorySeparatorChar) joined += DirectorySeparatorChar;
     joined += second;
     return joined;
+}
+
+std::string Path::ForDisplay(std::string_view path) {
+    const char* home = std::getenv("HOME");
+    std::string_view folder = home ? home : "";
+    while (folder.size() > 1 && folder.back() == DirectorySeparatorChar) folder.remove_suffix(1);
+    if (folder.size() > 1 && path.starts_with(folder) &&
+        (path.size() == folder.size() || path[folder.size()] == DirectorySeparatorChar))
+        return "~" + std::string(path.substr(folder.size()));
+    return std::string(path);
 }
 
 std::string Path::GetDirectoryName(std::string_view path) {

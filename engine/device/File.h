@@ -41,6 +41,8 @@ public:
     static std::string Combine(std::string_view first, std::string_view second);
     static std::string GetDirectoryName(std::string_view path);
     static std::string GetFileName(std::string_view path);
+    // As a person reads it: the home folder ($HOME) as "~".
+    static std::string ForDisplay(std::string_view path);
 };
 
 }  // namespace engine

@@ -7,6 +7,8 @@ struct LocationInfo;
 struct IPAddress;
 struct AndroidIntent;
 struct ShareRequest;
+struct SavedShare;
+class Clipboard;
 class Application;
 class SystemInfo;
 class Screen;

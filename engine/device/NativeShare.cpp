@@ -1,5 +1,9 @@
 #include "engine/device/NativeShare.h"
+
+#include "engine/device/Application.h"
+#include "engine/device/Clipboard.h"
 #include "engine/device/DeviceReset.h"
+#include "engine/device/File.h"
 
 #include <utility>
 
@@ -33,6 +37,38 @@ void NativeShare::Share() {
     RegisterDeviceReset();
 
     s_shared.push_back(m_request);
+    if (const std::string folder = Application::downloadsPath(); !folder.empty())
+        SaveForTheUser(m_request, folder);
+}
+
+void NativeShare::SaveForTheUser(const ShareRequest& request, const std::string& folder) {
+    SavedShare saved;
+    auto failed = [&](const std::string& why) {
+        if (saved.error.empty()) saved.error = why;
+    };
+    for (const std::string& file : request.files) {
+        const std::string copy = Path::Combine(folder, Path::GetFileName(file));
+        auto bytes = File::ReadAllBytes(file);
+        auto written = bytes ? File::WriteAllBytes(copy, *bytes) : Result<void>(Failure(bytes.Error()));
+        if (written)
+            saved.files.push_back(copy);
+        else
+            failed(written.Error());
+    }
+    if (!request.subject.empty() || !request.text.empty()) {
+        std::string name = request.files.empty() ? "shared text" : Path::GetFileName(request.files.front());
+        if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
+        const std::string textFile = Path::Combine(folder, name + ".txt");
+        std::string content = request.subject;
+        if (!content.empty() && !request.text.empty()) content += "\n\n";
+        content += request.text + "\n";
+        if (auto written = File::WriteAllText(textFile, content))
+            saved.textFile = textFile;
+        else
+            failed(written.Error());
+        saved.copiedText = !request.text.empty() && Clipboard::SetText(request.text);
+    }
+    Saved.Raise(saved);
 }
 
 const std::vector<ShareRequest>& NativeShare::sharedRequests() {

@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <cstdlib>
 
+#include "engine/device/Clipboard.h"
 #include "engine/device/Screen.h"
 #include "engine/render/FrameBuffer.h"
 #include "engine/window/WindowInput.h"
@@ -54,6 +55,7 @@ KeyCode ToKeyCode(SDL_Keycode key) {
 
 struct Window::Impl {
     ~Impl() {
+        Clipboard::SetBackend({});
         if (texture) SDL_DestroyTexture(texture);
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
@@ -86,6 +88,7 @@ Result<std::unique_ptr<Window>> Window::TryOpen(const std::string& title) {
     impl->renderer = SDL_CreateRenderer(impl->window, -1, 0);
     if (!impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
     if (!impl->renderer) return Failure(std::string("cannot draw in the window: ") + SDL_GetError());
+    Clipboard::SetBackend([](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; });
     return std::unique_ptr<Window>(new Window(std::move(impl)));
 }
 

@@ -10,7 +10,8 @@ namespace engine {
 
 // A desktop window that shows the simulated phone screen and feeds its input to the UI
 // (see WindowInput). It opens portrait, with the screen's aspect, as large as fits on the
-// display; a resized window keeps the aspect with bars. The runner presents each drawn frame
+// display; a resized window keeps the aspect with bars. While it is open, it is the desktop's
+// clipboard for engine::Clipboard. The runner presents each drawn frame
 // and polls the window's events once a frame:
 //
 //     auto window = engine::Window::TryOpen("Brivane Results");   // failed: run headless

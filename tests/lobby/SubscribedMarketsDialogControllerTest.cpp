@@ -136,6 +136,20 @@ TEST_F(SubscribedMarketsDialogControllerTest, ShareWritesTheAppIconAndOpensTheSh
     SubscribedMarketsDialogController::StoreLink.clear();
 }
 
+// The desktop's share sheet is the downloads folder: a toast says where the invitation went.
+TEST_F(SubscribedMarketsDialogControllerTest, ShareOnTheDesktopSavesTheInvitationAndSaysWhere) {
+    ApplicationManager* app = ApplicationManagerBuilder::Build();
+    board->Share();
+    ASSERT_EQ(app->ToastObjectList.size(), 1u);
+    const std::string picture = engine::Path::Combine(folder.downloads(), "capture.png");
+    EXPECT_EQ(app->ToastObjectList[0]->GetComponentInChildren<engine::Text>(true)->text,
+              "Saved to " + picture);
+    EXPECT_TRUE(engine::File::Exists(picture));
+    auto text = engine::File::ReadAllText(engine::Path::Combine(folder.downloads(), "capture.txt"));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(*text, "Download Brivane Results\n\n" + SubscribedMarketsDialogController::ShareText() + "\n");
+}
+
 TEST_F(SubscribedMarketsDialogControllerTest,
        ShareWithoutNetworkAsksForTheConnectionAndWritesAndSharesNothing) {
     ApplicationManager* app = ApplicationManagerBuilder::Build();

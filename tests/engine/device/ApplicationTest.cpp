@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -22,6 +24,42 @@ protected:
     void SetUp() override { Engine::Reset(); }
     TempDataFolder m_folder;
 };
+
+// Environment variables for one test, put back as they were afterwards.
+class Environment {
+public:
+    void Set(const char* name, const std::string& value) {
+        if (!m_saved.contains(name))
+            m_saved[name] = getenv(name) ? std::optional<std::string>(getenv(name)) : std::nullopt;
+        value.empty() ? unsetenv(name) : setenv(name, value.c_str(), 1);
+    }
+    ~Environment() {
+        for (const auto& [name, value] : m_saved)
+            value ? setenv(name.c_str(), value->c_str(), 1) : unsetenv(name.c_str());
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> m_saved;
+};
+
+TEST_F(ApplicationTest, TheDesktopsDownloadsFolderIsTheOneTheUserNamed) {
+    Environment environment;
+    const std::string home = m_folder.root();
+    environment.Set("HOME", home);
+    environment.Set("XDG_CONFIG_HOME", "");
+    environment.Set("XDG_DOWNLOAD_DIR", "");
+    EXPECT_EQ(Application::DesktopDownloadsFolder(), home + "/Downloads");
+
+    ASSERT_TRUE(Directory::CreateDirectory(home + "/.config"));
+    ASSERT_TRUE(File::WriteAllText(home + "/.config/user-dirs.dirs",
+                                   "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                   "XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n"));
+    EXPECT_EQ(Application::DesktopDownloadsFolder(), home + "/Téléchargements");
+    environment.Set("XDG_CONFIG_HOME", home + "/elsewhere");
+    EXPECT_EQ(Application::DesktopDownloadsFolder(), home + "/Downloads");
+    environment.Set("XDG_DOWNLOAD_DIR", "/srv/incoming");
+    EXPECT_EQ(Application::DesktopDownloadsFolder(), "/srv/incoming");
+}
 
 TEST_F(ApplicationTest, QuitIsRecordedForTheRunnerAndClearedByAReset) {
     EXPECT_FALSE(Application::isQuitRequested());

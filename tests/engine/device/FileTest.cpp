@@ -62,5 +62,15 @@ TEST(PathTest, CombineAndSplitFollowTheSeparator) {
     EXPECT_EQ(Path::GetDirectoryName("file"), "");
 }
 
+TEST(PathTest, ForDisplayWritesTheHomeFolderAsATilde) {
+    const std::string home = getenv("HOME") ? getenv("HOME") : "";
+    setenv("HOME", "/home/ada/", 1);
+    EXPECT_EQ(Path::ForDisplay("/home/ada/Downloads/x.csv"), "~/Downloads/x.csv");
+    EXPECT_EQ(Path::ForDisplay("/home/ada"), "~");
+    EXPECT_EQ(Path::ForDisplay("/home/adam/x.csv"), "/home/adam/x.csv");
+    EXPECT_EQ(Path::ForDisplay("/tmp/x.csv"), "/tmp/x.csv");
+    home.empty() ? unsetenv("HOME") : setenv("HOME", home.c_str(), 1);
+}
+
 }  // namespace
 }  // namespace engine

@@ -8,8 +8,8 @@
 
 namespace engine {
 
-// A fresh data folder and cache folder for one test: the device profile points at them while
-// the object lives and is reset to its defaults afterwards.
+// A fresh data folder, cache folder and downloads folder for one test: the device profile
+// points at them while the object lives and is reset to its defaults afterwards.
 class TempDataFolder {
 public:
     TempDataFolder() {
@@ -19,6 +19,7 @@ public:
         DeviceProfile::Reset();
         DeviceProfile::Current().persistentDataPath = data();
         DeviceProfile::Current().temporaryCachePath = cache();
+        DeviceProfile::Current().downloadsPath = downloads();
     }
     ~TempDataFolder() {
         DeviceProfile::Reset();
@@ -30,6 +31,7 @@ public:
 
     std::string data() const { return m_root + "/data"; }
     std::string cache() const { return m_root + "/cache"; }
+    std::string downloads() const { return m_root + "/downloads"; }
     std::string root() const { return m_root; }
 
 private:
