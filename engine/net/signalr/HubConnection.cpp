@@ -26,8 +26,10 @@ namespace {
 constexpr double kNegotiateTimeout = 30;
 constexpr double kStartTimeout = 30;
 constexpr double kAbortTimeout = 5;
-// Between losing a transport and each attempt to resume it.
-constexpr double kReconnectDelay = 2;
+// Between losing a transport and each attempt to resume it. The official clients wait 2 s; a
+// server that restarts is usually back well within a second, and a board that should be live
+// again within two has no second to spare.
+constexpr double kReconnectDelay = 1;
 constexpr std::size_t kQuotedTextLimit = 200;
 
 const char* const kDisconnected = "Connection was disconnected before invocation result was received.";
