@@ -237,8 +237,13 @@ int main(int argc, char** argv) {
     int next = 100;
     auto shown = [](int result) { return "TxtResultToday text=\"" + std::to_string(result) + "\""; };
 
+    // Declarations come at any moment of the service's watch period: a pause of a random length
+    // before each keeps them from all landing at one phase of it.
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<int> pause(0, 199);
     Figures declared{"declare to board", {}};
     for (int i = 0; i < runs; ++i, ++next) {
+        ::usleep(static_cast<useconds_t>(pause(random)) * 1000);
         const auto start = Clock::now();
         if (declare(std::to_string(next)) != 0) return Fail("the admin command failed");
         if (!app.WaitFor(shown(next))) return Fail("the declared result never showed");
