@@ -8,8 +8,12 @@
 
 void ApplicationLoaderController::InitDialog(const std::string& LoadingMessage) {
     gameObject()->SetActive(true);
-    // Nothing shows the logo again: outside the start-up scene the loader is text only.
-    if (engine::SceneManager::GetActiveScene().name != "Splash") DialogWidgets::SetShown(ImgLogo, false);
+    // Nothing shows the logo or the opaque background again: outside the start-up scene the
+    // loader is text over the dimmed screen.
+    if (engine::SceneManager::GetActiveScene().name != "Splash") {
+        DialogWidgets::SetShown(ImgLogo, false);
+        DialogWidgets::SetShown(ImgBackground, false);
+    }
     if (TxtLoader) TxtLoader->text = LoadingMessage;
     DialogWidgets::SetShown(TxtDots, false);
     if (ExtensionLibrary::IsNullOrEmpty(LoadingMessage)) return;

@@ -43,14 +43,20 @@ protected:
     ApplicationLoaderController* loader = nullptr;
 };
 
-TEST_F(ApplicationLoaderControllerTest, KeepsTheLogoOnlyInTheStartUpScene) {
+TEST_F(ApplicationLoaderControllerTest, KeepsTheLogoAndTheOpaqueBackgroundOnlyInTheStartUpScene) {
     loader->InitDialog("Loading");
     EXPECT_TRUE(loader->gameObject()->activeSelf());
     EXPECT_TRUE(LogoShown());
+    EXPECT_TRUE(loader->ImgBackground->gameObject()->activeSelf());
     loader->HideDialog();
     LoadScene("Lobby");
     loader->InitDialog("Loading");
     EXPECT_FALSE(LogoShown());
+    // The screen under it stays in sight, dimmed.
+    EXPECT_FALSE(loader->ImgBackground->gameObject()->activeSelf());
+    const auto* dim = loader->transform()->Find("Dim")->GetComponent<engine::Image>();
+    EXPECT_GT(dim->color.a, 0);
+    EXPECT_LT(dim->color.a, 1);
     EXPECT_EQ(loader->TxtLoader->text, "Loading");
 }
 

@@ -520,7 +520,8 @@ TEST_F(HubConnectionTest, AReconnectRefusedWithAClientErrorClosesAtOnceOverEvery
             }
             fresh.DropTransports();
             ASSERT_TRUE(WaitFor([&] { return connection->State() == ConnectionStates::Reconnecting; }));
-            Engine::Advance(2.1);
+            // Just past the pause: a long poll held a second longer would count as taken back.
+            Engine::Advance(1.05);
             ASSERT_TRUE(WaitFor([&] { return fresh.Requests("reconnect").size() == 1; }));
             if (closes) {
                 ASSERT_TRUE(WaitFor([&] { return notes.Count("closed") == 1; }));
@@ -537,7 +538,8 @@ TEST_F(HubConnectionTest, AReconnectRefusedWithAClientErrorClosesAtOnceOverEvery
                 EXPECT_EQ(fresh.Requests("negotiate").size(), 2u);
             } else {
                 // Tried again after the usual pause, until the disconnect time-out.
-                Engine::Advance(2.1);
+                ASSERT_TRUE(WaitFor([&] { return notes.errors.size() >= 2; }));  // the drop, the refusal
+                Engine::Advance(1.05);
                 ASSERT_TRUE(WaitFor([&] { return fresh.Requests("reconnect").size() == 2; }));
                 EXPECT_EQ(connection->State(), ConnectionStates::Reconnecting);
                 EXPECT_EQ(notes.Count("closed"), 0);
