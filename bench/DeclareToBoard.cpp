@@ -207,8 +207,9 @@ int main(int argc, char** argv) {
     auto declare = [&](const std::string& result) {
         return Run({serviceBin, "--settings", settings, "declare", kMarket, result});
     };
-    const std::vector<std::string> appArgs{appBin,       "--settings", settings,
-                                           "--headless", "--data",     (folder / "app").string()};
+    // The widget tree, whose row labels are read below.
+    const std::vector<std::string> appArgs{
+        appBin, "--settings", settings, "--headless", "--dump-ui", "--data", (folder / "app").string()};
 
     auto service = std::make_unique<Child>(serviceArgs);
     if (!service->WaitFor("listening on")) return Fail("the service did not start");
