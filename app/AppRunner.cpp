@@ -143,7 +143,7 @@ void AppRunner::Present() {
         const uint64_t painted = m_renderer->paintedFrames();
         if (painted == m_presentedFrames && !m_window->damaged()) return;
         m_presentedFrames = painted;
-        m_window->Present(m_renderer->frame());
+        m_window->Present(m_renderer->frame(), m_renderer->TakeDamage());
         return;
     }
     if (m_view) {

@@ -3,7 +3,11 @@
 #include <SDL.h>
 
 #include <strings.h>
+
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/device/Clipboard.h"
 #include "engine/device/Screen.h"
@@ -56,16 +60,44 @@ KeyCode ToKeyCode(SDL_Keycode key) {
 struct Window::Impl {
     ~Impl() {
         Clipboard::SetBackend({});
-        if (texture) SDL_DestroyTexture(texture);
-        if (renderer) SDL_DestroyRenderer(renderer);
+        if (frameSurface) SDL_FreeSurface(frameSurface);
         if (window) SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     }
 
+    // The frame's pixels as an SDL surface in the window surface's format where that has the
+    // frame's layout (the usual 32-bit xRGB), made again when either changes.
+    SDL_Surface* FrameSurface(const FrameBuffer& frame, const SDL_Surface* out) {
+        const Uint32 format = SameLayout(out->format) ? out->format->format : SDL_PIXELFORMAT_ARGB8888;
+        if (frameSurface && frameSurface->pixels == frame.data() && frameSurface->w == frame.width() &&
+            frameSurface->h == frame.height() && frameSurface->format->format == format)
+            return frameSurface;
+        if (frameSurface) SDL_FreeSurface(frameSurface);
+        frameSurface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(frame.data()), frame.width(),
+                                                          frame.height(), 32, frame.stride(), format);
+        return frameSurface;
+    }
+
+    // 32 bits a pixel, red, green and blue in the low three bytes as the frame has them.
+    static bool SameLayout(const SDL_PixelFormat* f) {
+        return f->BitsPerPixel == 32 && f->Rmask == 0x00FF0000u && f->Gmask == 0x0000FF00u &&
+               f->Bmask == 0x000000FFu;
+    }
+
+    // Copies `source` (frame pixels) to `target` (window pixels), scaled by bilinear sampling
+    // where the sizes differ and the layouts agree.
+    static void Copy(SDL_Surface* from, SDL_Rect source, SDL_Surface* to, SDL_Rect target) {
+        if (source.w == target.w && source.h == target.h) {
+            SDL_BlitSurface(from, &source, to, &target);
+        } else if (from->format->format == to->format->format) {
+            SDL_SoftStretchLinear(from, &source, to, &target);
+        } else {
+            SDL_BlitScaled(from, &source, to, &target);
+        }
+    }
+
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    int textureWidth = 0, textureHeight = 0;
+    SDL_Surface* frameSurface = nullptr;
     bool damaged = true;
 };
 
@@ -80,14 +112,17 @@ Result<std::unique_ptr<Window>> Window::TryOpen(const std::string& title) {
     Vector2 screen(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
     Vector2 size =
         WindowLayout::WindowSizeFor(screen, {static_cast<float>(usable.w), static_cast<float>(usable.h)});
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // The frame is painted in memory: its changed rectangles go to the window's own framebuffer
+    // (shared memory on X11) rather than through a GPU texture, which on a display without a
+    // GPU would load a software OpenGL stack for nothing. SDL_FRAMEBUFFER_ACCELERATION in the
+    // environment still chooses otherwise.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     static_cast<int>(size.x), static_cast<int>(size.y),
                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!impl->window) return Failure(std::string("cannot open a window: ") + SDL_GetError());
-    impl->renderer = SDL_CreateRenderer(impl->window, -1, 0);
-    if (!impl->renderer) impl->renderer = SDL_CreateRenderer(impl->window, -1, SDL_RENDERER_SOFTWARE);
-    if (!impl->renderer) return Failure(std::string("cannot draw in the window: ") + SDL_GetError());
+    if (!SDL_GetWindowSurface(impl->window))
+        return Failure(std::string("cannot draw in the window: ") + SDL_GetError());
     Clipboard::SetBackend([](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; });
     return std::unique_ptr<Window>(new Window(std::move(impl)));
 }
@@ -96,30 +131,64 @@ Window::Window(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
 Window::~Window() = default;
 
 void Window::Present(const FrameBuffer& frame) {
+    Present(frame, {});
+}
+
+void Window::Present(const FrameBuffer& frame, const std::vector<Rect>& changed) {
     Impl& w = *m_impl;
-    SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(w.renderer);
-    if (!frame.empty()) {
-        if (!w.texture || w.textureWidth != frame.width() || w.textureHeight != frame.height()) {
-            if (w.texture) SDL_DestroyTexture(w.texture);
-            // ARGB8888 is the frame buffer's own layout: native 0xAARRGGBB words.
-            w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                          frame.width(), frame.height());
-            w.textureWidth = frame.width();
-            w.textureHeight = frame.height();
-        }
-        if (w.texture && SDL_UpdateTexture(w.texture, nullptr, frame.data(), frame.stride()) == 0) {
-            int outWidth = 0, outHeight = 0;
-            SDL_GetRendererOutputSize(w.renderer, &outWidth, &outHeight);
-            Rect view = WindowLayout::Viewport(
-                {static_cast<float>(frame.width()), static_cast<float>(frame.height())},
-                {static_cast<float>(outWidth), static_cast<float>(outHeight)});
-            SDL_FRect target{view.x, view.y, view.width, view.height};
-            SDL_RenderCopyF(w.renderer, w.texture, nullptr, &target);
-        }
+    SDL_Surface* out = SDL_GetWindowSurface(w.window);
+    if (!out) return;
+    SDL_Surface* in = frame.empty() ? nullptr : w.FrameSurface(frame, out);
+    if (!in) {
+        SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
+        SDL_UpdateWindowSurface(w.window);
+        w.damaged = false;
+        return;
     }
-    SDL_RenderPresent(w.renderer);
-    w.damaged = false;
+    const Rect view =
+        WindowLayout::Viewport({static_cast<float>(frame.width()), static_cast<float>(frame.height())},
+                               {static_cast<float>(out->w), static_cast<float>(out->h)});
+    const int viewX = static_cast<int>(std::lround(view.x)), viewY = static_cast<int>(std::lround(view.y));
+    const int viewWidth = static_cast<int>(std::lround(view.width)),
+              viewHeight = static_cast<int>(std::lround(view.height));
+    if (w.damaged || changed.empty()) {
+        SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
+        Impl::Copy(in, {0, 0, frame.width(), frame.height()}, out, {viewX, viewY, viewWidth, viewHeight});
+        SDL_UpdateWindowSurface(w.window);
+        w.damaged = false;
+        return;
+    }
+    // Each changed rectangle (screen pixels, y up) with a margin for the sampling at its edge, in
+    // frame rows (y down), and where it lands in the window.
+    const double scaleX = static_cast<double>(viewWidth) / frame.width(),
+                 scaleY = static_cast<double>(viewHeight) / frame.height();
+    constexpr int kMargin = 2;
+    std::vector<SDL_Rect> shown;
+    for (const Rect& r : changed) {
+        const int x0 = std::max(0, static_cast<int>(std::floor(r.xMin())) - kMargin);
+        const int x1 = std::min(frame.width(), static_cast<int>(std::ceil(r.xMax())) + kMargin);
+        const int y0 = std::max(0, frame.height() - static_cast<int>(std::ceil(r.yMax())) - kMargin);
+        const int y1 =
+            std::min(frame.height(), frame.height() - static_cast<int>(std::floor(r.yMin())) + kMargin);
+        if (x1 <= x0 || y1 <= y0) continue;
+        const int tx0 = viewX + static_cast<int>(std::floor(x0 * scaleX)),
+                  tx1 = viewX + static_cast<int>(std::ceil(x1 * scaleX));
+        const int ty0 = viewY + static_cast<int>(std::floor(y0 * scaleY)),
+                  ty1 = viewY + static_cast<int>(std::ceil(y1 * scaleY));
+        const SDL_Rect target{tx0, ty0, tx1 - tx0, ty1 - ty0};
+        Impl::Copy(in, {x0, y0, x1 - x0, y1 - y0}, out, target);
+        shown.push_back(target);
+    }
+    if (!shown.empty()) SDL_UpdateWindowSurfaceRects(w.window, shown.data(), static_cast<int>(shown.size()));
+}
+
+Color32 Window::ShownPixel(int x, int y) const {
+    SDL_Surface* out = SDL_GetWindowSurface(m_impl->window);
+    if (!out || x < 0 || y < 0 || x >= out->w || y >= out->h || out->format->BytesPerPixel != 4) return {};
+    const auto* row = static_cast<const uint8_t*>(out->pixels) + static_cast<size_t>(y) * out->pitch;
+    Uint8 r = 0, g = 0, b = 0, a = 0;
+    SDL_GetRGBA(reinterpret_cast<const Uint32*>(row)[x], out->format, &r, &g, &b, &a);
+    return {r, g, b, a};
 }
 
 bool Window::damaged() const {

@@ -1,9 +1,11 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Result.h"
 #include "engine/core/Vector.h"
+#include "engine/image/Color.h"
 #include "engine/render/Forward.h"
 
 namespace engine {
@@ -11,14 +13,14 @@ namespace engine {
 // A desktop window that shows the simulated phone screen and feeds its input to the UI
 // (see WindowInput). It opens portrait, with the screen's aspect, as large as fits on the
 // display; a resized window keeps the aspect with bars. While it is open, it is the desktop's
-// clipboard for engine::Clipboard. The runner presents each drawn frame
+// clipboard for engine::Clipboard. The runner presents each drawn frame (what changed of it)
 // and polls the window's events once a frame:
 //
 //     auto window = engine::Window::TryOpen("Brivane Results");   // failed: run headless
 //     while (!engine::Application::isQuitRequested()) {
 //         window->PollEvents();
 //         engine::Engine::TickRealtime();                          // the renderer draws
-//         window->Present(renderer.frame());
+//         window->Present(renderer.frame(), renderer.TakeDamage());
 //     }
 class Window {
 public:
@@ -32,6 +34,12 @@ public:
 
     // Shows the frame, scaled to the window; an empty frame shows black.
     void Present(const FrameBuffer& frame);
+    // Shows again only the `changed` parts of the frame (screen pixels, origin at the
+    // bottom-left, as UIRenderer::TakeDamage gives them), or all of it when the window lost its
+    // picture or nothing is named.
+    void Present(const FrameBuffer& frame, const std::vector<Rect>& changed);
+    // The colour the window shows at a point of its own pixels (origin at the upper-left).
+    Color32 ShownPixel(int x, int y) const;
     // Whether the window lost what it showed (opened, uncovered, resized) since the last
     // Present, so that an unchanged frame must be shown again.
     bool damaged() const;

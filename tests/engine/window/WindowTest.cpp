@@ -57,6 +57,38 @@ TEST_F(WindowTest, AWindowlessDriverAskedForByNameOpensAPortraitWindowThatShowsF
     window->PollEvents();
 }
 
+TEST_F(WindowTest, AChangedPartOfTheFrameIsShownAnewAndTheRestAsItWas) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    auto opened = Window::TryOpen("Brivane Results");
+    ASSERT_TRUE(opened) << opened.Error();
+    auto& window = *opened;
+    FrameBuffer frame;
+    frame.Resize(1080, 2340);
+    auto paint = [&](int top, int bottom, uint32_t colour) {  // frame rows, top row first
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < 1080; ++x) frame.data()[y * 1080 + x] = colour;
+    };
+    paint(0, 2340, 0xFFFF0000u);
+    window->Present(frame);
+    // Window points as the frame's fractions (the window is scaled to fit the display).
+    const Vector2 size = window->size();
+    auto shown = [&](float fx, float fy) {
+        return window->ShownPixel(static_cast<int>(fx * size.x), static_cast<int>(fy * size.y));
+    };
+    EXPECT_EQ(shown(0.5f, 0.5f), Color32(255, 0, 0, 255));
+
+    // The lower quarter turns blue and is named; the upper quarter turns green unnamed.
+    paint(1755, 2340, 0xFF0000FFu);
+    paint(0, 585, 0xFF00FF00u);
+    window->Present(frame, {Rect{0, 0, 1080, 585}});
+    EXPECT_EQ(shown(0.5f, 0.9f), Color32(0, 0, 255, 255));
+    EXPECT_EQ(shown(0.5f, 0.1f), Color32(255, 0, 0, 255));
+    EXPECT_EQ(shown(0.5f, 0.5f), Color32(255, 0, 0, 255));
+    // Without names, all of it.
+    window->Present(frame, {});
+    EXPECT_EQ(shown(0.5f, 0.1f), Color32(0, 255, 0, 255));
+}
+
 TEST_F(WindowTest, ItsEventsReachTheUiAndTheApplication) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     auto opened = Window::TryOpen("Brivane Results");
