@@ -27,6 +27,8 @@ struct PendingDestroy {
 };
 
 struct State {
+    // First, so that they go last (see World::Registry).
+    std::vector<std::pair<const void*, std::shared_ptr<void>>> registries;
     std::vector<std::unique_ptr<GameObject>> roots;
     Scene active{"", kFirstSceneHandle};
     std::map<int, std::string> sceneNames{{kFirstSceneHandle, ""}};
@@ -45,6 +47,13 @@ struct State {
     // Replaced transforms stay allocated until the end of the frame, since a walk in progress
     // may still hold them.
     std::vector<std::unique_ptr<Component>> graveyard;
+
+    // At the end of the process (no Reset ran): objects are freed, without their lifecycle,
+    // while everything else here is still whole.
+    ~State() {
+        roots.clear();
+        graveyard.clear();
+    }
 };
 
 State& S() {
@@ -499,6 +508,13 @@ void World::Reset() {
 
 void World::Changed() {
     ++S().version;
+}
+
+void* World::FindRegistry(const void* key, std::shared_ptr<void> (*make)()) {
+    auto& registries = S().registries;
+    for (const auto& [k, registry] : registries)
+        if (k == key) return registry.get();
+    return registries.emplace_back(key, make()).second.get();
 }
 
 uint64_t World::version() {

@@ -56,6 +56,20 @@ public:
 
     // Runs one callback of app code; an exception is logged, never thrown through the frame.
     static void Call(const Component* component, const char* what, const std::function<void()>& call);
+
+    // What objects enter while they exist and leave in their destructors (the list of canvases):
+    // one T, made on first use and owned by the world beside its tree. The world frees every
+    // object before it, so an object always finds it, also when the process ends without a
+    // Reset and the world's own state is torn down last.
+    template <class T>
+    static T& Registry() {
+        static const char key = 0;
+        return *static_cast<T*>(
+            FindRegistry(&key, [] { return std::static_pointer_cast<void>(std::make_shared<T>()); }));
+    }
+
+private:
+    static void* FindRegistry(const void* key, std::shared_ptr<void> (*make)());
 };
 
 }  // namespace engine

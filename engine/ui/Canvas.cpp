@@ -3,20 +3,24 @@
 #include <algorithm>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/World.h"
 #include "engine/ui/CanvasScaler.h"
 
 namespace engine {
 
 namespace {
 
+struct Canvases {
+    std::vector<Canvas*> existing;  // in the order they were made
+    std::vector<Canvas*> active;    // in the order they became active
+};
+
 std::vector<Canvas*>& Existing() {
-    static std::vector<Canvas*> canvases;
-    return canvases;
+    return World::Registry<Canvases>().existing;
 }
 
 std::vector<Canvas*>& Registry() {
-    static std::vector<Canvas*> canvases;
-    return canvases;
+    return World::Registry<Canvases>().active;
 }
 
 std::function<Canvas::ScreenInfo()>& ScreenSource() {
