@@ -1,5 +1,7 @@
 #include "common/ExtensionLibraryLoadFromUrl.h"
 
+#include "common/ImageDownloader.h"
+
 #include "engine/image/Resources.h"
 #include "engine/image/Sprite.h"
 #include "engine/net/http/HttpRequest.h"
@@ -14,7 +16,7 @@ engine::Routine LoadFromUrl(engine::Image* image, std::optional<std::string> url
         if (target) target->sprite = engine::Resources::Load<engine::Sprite>("Profile/" + *url);
         co_return;
     }
-    auto request = engine::HttpRequest::GetTexture(*url);
+    auto request = ImageDownloader::ImageRequest(*url, true);
     co_await request->SendWebRequest();
     const auto& texture = request->texture();
     if (!target || !texture) co_return;

@@ -239,9 +239,16 @@ void ImageDownloader::loadSpriteToImage() {
     }
 }
 
+std::shared_ptr<engine::HttpRequest> ImageDownloader::ImageRequest(const std::string& url, bool decode) {
+    auto request = decode ? engine::HttpRequest::GetTexture(url) : engine::HttpRequest::Get(url);
+    request->SetTimeout(DownloadTimeout);
+    request->SetMaxBodyBytes(MaxImageBytes);
+    return request;
+}
+
 engine::Routine ImageDownloader::Downloader() {
     Info(std::string(kTag) + "Download started.");
-    auto request = engine::HttpRequest::Get(*url);
+    auto request = ImageRequest(*url, false);
     request->SendWebRequest();
     while (!request->IsDone()) {
         progress = static_cast<int32_t>(std::floor(request->downloadProgress() * 100));

@@ -12,6 +12,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "engine/image/Forward.h"
+#include "engine/net/http/Forward.h"
 #include "engine/ui/Forward.h"
 
 // Shows a remote picture on an image widget or a renderer's material, through a disk cache
@@ -44,6 +45,13 @@ public:
     std::optional<std::string> uniqueHash;
     int32_t progress = 0;
     bool success = false;
+
+    // Every remote image, this downloader's and the app's others: seconds for the whole
+    // download, and the most bytes accepted (deployment settings).
+    static inline int DownloadTimeout = 30;
+    static inline std::size_t MaxImageBytes = 8 << 20;
+    // A request for a remote image under those limits.
+    static std::shared_ptr<engine::HttpRequest> ImageRequest(const std::string& url, bool decode);
 
     // A new object "ImageDownloader" in the active scene carrying a new downloader.
     static ImageDownloader* get();

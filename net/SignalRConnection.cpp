@@ -54,6 +54,8 @@ std::string MethodCode(Methods method) {
 // What the user reads when a request fails on our side; the reason goes to the log.
 constexpr const char* kRequestNotSent = "The request could not be sent.";
 constexpr const char* kReplyUnreadable = "The service's reply could not be read.";
+constexpr const char* kNoAnswer = "The service did not answer.";
+constexpr const char* kReplyTooLarge = "The service's reply was too large.";
 constexpr const char* kReplyEmpty = "The service sent an empty reply.";
 
 // Why a reply body that should be {"Data":"<cipher>"} cannot be used, for the log.
@@ -390,8 +392,15 @@ engine::Routine SignalRConnection::RaiseAPI(std::string method, wire::JsonValue 
     engine::WWWForm form;
     form.AddField(std::string(NetworkConstent::Data), std::move(*cipher));
     std::shared_ptr<engine::HttpRequest> www = engine::HttpRequest::Post(url, form);
+    www->SetTimeout(RequestTimeout);
+    www->SetMaxBodyBytes(MaxReplyBytes);
     co_await www->SendWebRequest();
 
+    if (www->limitReached() != engine::HttpRequest::Limit::None) {
+        Log::Error("Error While Sending: " + www->error());
+        OnAPIResponse(method, std::nullopt, false, www->timedOut() ? kNoAnswer : kReplyTooLarge);
+        co_return;
+    }
     if (www->result() == engine::HttpRequest::Result::ConnectionError) {
         Log::Error("Error While Sending: " + www->error());
         OnAPIResponse(method, std::nullopt, false, www->error());

@@ -65,6 +65,9 @@ public:
     std::string BaseURL;  // the API endpoint
     std::string API;
     std::string GameServer;
+    // An API request ends after this many seconds, and a reply larger than this is refused.
+    int RequestTimeout = 30;
+    std::size_t MaxReplyBytes = 8 << 20;
 
     SignalRConnection() = default;
     // Copies the settings; the copy builds its own connection when it becomes active.

@@ -17,6 +17,11 @@ engine::Result<void> DeploymentSettings::Check() const {
             return Failure(std::string(key == &API ? "API" : "GameServer") +
                            " must be a key of 16, 24 or 32 bytes");
     }
+    for (double seconds : {ConnectTimeout, StallTimeout, RequestTimeout})
+        if (!(seconds > 0))
+            return Failure("ConnectTimeout, StallTimeout and RequestTimeout must be positive");
+    if (MaxReplyBytes <= 0 || MaxImageBytes <= 0)
+        return Failure("MaxReplyBytes and MaxImageBytes must be positive");
     return {};
 }
 

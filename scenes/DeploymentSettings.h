@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "engine/core/Result.h"
@@ -22,6 +23,15 @@ struct DeploymentSettings {
     // StoreWebAddress, when that is set.
     std::string StoreLink;
     std::string GuestOtp = "7395";
+    // How long the client waits on the network, in seconds: to connect, for the next byte of a
+    // reply, and for a whole API request or image; every request ends by them.
+    double ConnectTimeout = 5;
+    double StallTimeout = 10;
+    double RequestTimeout = 30;
+    // The largest API reply and image accepted, in bytes; a larger one is refused as soon as
+    // its length is known or its bytes pass the cap.
+    int64_t MaxReplyBytes = 8 << 20;
+    int64_t MaxImageBytes = 8 << 20;
 
     // Members the client does not use (the service's own) are skipped.
     static engine::Result<DeploymentSettings> FromJson(std::string_view json);
@@ -31,4 +41,5 @@ struct DeploymentSettings {
     std::string ShareLink() const;
 };
 WIRE_RECORD(DeploymentSettings, serverAddress, IsAllowHttp, BaseURL, API, GameServer, BrandName, ProbeURL,
-            IpEchoURL, StoreWebAddress, StoreLink, GuestOtp)
+            IpEchoURL, StoreWebAddress, StoreLink, GuestOtp, ConnectTimeout, StallTimeout, RequestTimeout,
+            MaxReplyBytes, MaxImageBytes)

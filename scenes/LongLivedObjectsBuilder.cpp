@@ -1,5 +1,6 @@
 #include "scenes/LongLivedObjectsBuilder.h"
 
+#include <cmath>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -62,6 +63,8 @@ void LongLivedObjectsBuilder::Build(const DeploymentSettings& settings) {
     server->BaseURL = settings.BaseURL;
     server->API = settings.API;
     server->GameServer = settings.GameServer;
+    server->RequestTimeout = static_cast<int>(std::ceil(settings.RequestTimeout));
+    server->MaxReplyBytes = static_cast<std::size_t>(settings.MaxReplyBytes);
 
     LongLived<ApiController>("ApiController");
     ApplicationManagerBuilder::Build();  // it keeps itself across scene loads

@@ -1,10 +1,14 @@
 #include "scenes/Scenes.h"
 
+#include <cmath>
 #include <string>
 
+#include "common/ImageDownloader.h"
 #include "engine/core/Engine.h"
 #include "engine/core/SceneManager.h"
 #include "engine/device/Screen.h"
+#include "engine/net/http/HttpRequest.h"
+#include "engine/net/signalr/HttpExchange.h"
 #include "engine/ui/Canvas.h"
 #include "lobby/SubscribedMarketsDialogController.h"
 #include "net/DeviceManager.h"
@@ -24,6 +28,10 @@ void Scenes::Register(const DeploymentSettings& settings) {
         return engine::Canvas::ScreenInfo{static_cast<float>(engine::Screen::width()),
                                           static_cast<float>(engine::Screen::height()), 0};
     });
+    engine::HttpRequest::SetDefaultTimeouts(settings.ConnectTimeout, settings.StallTimeout);
+    engine::HttpExchange::SetDefaultTimeouts({settings.ConnectTimeout, settings.StallTimeout});
+    ImageDownloader::DownloadTimeout = static_cast<int>(std::ceil(settings.RequestTimeout));
+    ImageDownloader::MaxImageBytes = static_cast<std::size_t>(settings.MaxImageBytes);
     ApplicationManager::SetProbeURL(settings.ProbeURL);
     DeviceManager::SetIpEchoURL(settings.IpEchoURL);
     SplashController::StoreWebAddress = settings.StoreWebAddress;

@@ -244,7 +244,7 @@ std::shared_ptr<engine::Texture2D> ApplicationManager::ScaleTexture(const engine
 engine::Routine ApplicationManager::UploadSocialProfile(std::string ImageURL, std::string UserId,
                                                         Callback OnResponsePicUploaded) {
     engine::Log::Info("UploadFacebookProfile:::ImageURL::" + ImageURL + ":::UserId:::" + UserId);
-    auto request = engine::HttpRequest::GetTexture(ImageURL);
+    auto request = ImageDownloader::ImageRequest(ImageURL, true);
     co_await request->SendWebRequest();
     if (request->result() != engine::HttpRequest::Result::Success || !request->texture()) {
         engine::Log::Info("WWW ERROR " + request->error());

@@ -12,13 +12,16 @@ TEST(DeploymentSettings, ReadsTheDeploymentFileAndSkipsTheServicesOwnMembers) {
         "API": "0123456789abcdef", "GameServer": "0123456789abcdef0123456789abcdef", "BrandName": "Brivane",
         "ProbeURL": "http://10.0.0.5:5080/probe", "IpEchoURL": "http://10.0.0.5:5080/ip",
         "StoreWebAddress": "https://store.example", "StoreLink": "https://store.example/b", "GuestOtp": "1234",
-        "Listen": "0.0.0.0:5080", "Database": "service.db" })");
+        "ConnectTimeout": 3, "StallTimeout": 7.5, "RequestTimeout": 20, "MaxReplyBytes": 1048576,
+        "MaxImageBytes": 2097152, "Listen": "0.0.0.0:5080", "Database": "service.db" })");
     ASSERT_TRUE(settings) << settings.Error();
     EXPECT_EQ(settings->serverAddress, "10.0.0.5:5080");
     EXPECT_FALSE(settings->IsAllowHttp);
     EXPECT_EQ(settings->GameServer.size(), 32u);
     EXPECT_EQ(settings->GuestOtp, "1234");
     EXPECT_EQ(settings->ShareLink(), "https://store.example/b");
+    EXPECT_EQ(settings->StallTimeout, 7.5);
+    EXPECT_EQ(settings->MaxImageBytes, 2097152);
     EXPECT_EQ(settings->Check().Error(), "");
 }
 
@@ -29,6 +32,10 @@ TEST(DeploymentSettings, MembersLeftOutKeepTheirDefaults) {
     EXPECT_EQ(settings->BrandName, "Brivane");
     EXPECT_EQ(settings->GuestOtp, "7395");
     EXPECT_EQ(settings->ShareLink(), "");
+    EXPECT_EQ(settings->ConnectTimeout, 5);
+    EXPECT_EQ(settings->StallTimeout, 10);
+    EXPECT_EQ(settings->RequestTimeout, 30);
+    EXPECT_EQ(settings->MaxReplyBytes, 8 << 20);
 }
 
 TEST(DeploymentSettings, WithoutALinkTheInvitationPointsAtThisAppsStorePage) {
@@ -55,7 +62,11 @@ TEST(DeploymentSettings, CheckNamesWhatIsMissingWithoutShowingAKey) {
           Case{[](DeploymentSettings& s) { s.BaseURL.clear(); }, "BaseURL is not set"},
           Case{[](DeploymentSettings& s) { s.API = "too-short"; }, "API must be a key of 16, 24 or 32 bytes"},
           Case{[](DeploymentSettings& s) { s.GameServer.clear(); },
-               "GameServer must be a key of 16, 24 or 32 bytes"}}) {
+               "GameServer must be a key of 16, 24 or 32 bytes"},
+          Case{[](DeploymentSettings& s) { s.StallTimeout = 0; },
+               "ConnectTimeout, StallTimeout and RequestTimeout must be positive"},
+          Case{[](DeploymentSettings& s) { s.MaxReplyBytes = -1; },
+               "MaxReplyBytes and MaxImageBytes must be positive"}}) {
         DeploymentSettings settings = good;
         c.spoil(settings);
         EXPECT_EQ(settings.Check().Error(), c.problem);

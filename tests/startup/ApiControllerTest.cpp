@@ -216,6 +216,52 @@ TEST_F(ApiControllerLoaderTest, EachOperationShowsItsLoaderUntilItsReplyHidesIt)
     }
 }
 
+TEST_F(ApiControllerRequestTest, ARequestTheServiceNeverEndsOrOverfillsEndsInTheAlertWithTheLoaderHidden) {
+    enum class Drive { Stall, Drip, Nothing };
+    struct Case {
+        const char* name;
+        testsupport::HttpReply reply;
+        Drive drive;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"accepts and never answers", {.neverAnswer = true}, Drive::Stall, "The service did not answer."},
+        {"drips a byte every 2 s",
+         {.body = std::string(100, ' '), .pauseAfterBytes = 0},
+         Drive::Drip,
+         "The service did not answer."},
+        {"answers over the cap",
+         {.body = std::string(9 << 20, ' ')},
+         Drive::Nothing,
+         "The service's reply was too large."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        endpoint.Route("/api", c.reply);
+        const size_t asked = endpoint.Requests().size();
+        world.api->AuthorizeApp(nullptr);
+        EXPECT_TRUE(world.LoaderShown());
+        ASSERT_TRUE(StartupWorld::Pump([&] { return endpoint.Requests().size() > asked; }));
+        if (c.drive == Drive::Stall) engine::Engine::Advance(10.5);
+        if (c.drive == Drive::Drip) {
+            // Fifteen bytes, each in before the clock moves on: the 30 s deadline, never a stall.
+            const size_t held = endpoint.HeldBytesSent();
+            for (size_t sent = 1; sent <= 15; ++sent) {
+                EXPECT_FALSE(world.ActionDialogShown("Alert")) << sent;
+                endpoint.Drip(1);
+                ASSERT_TRUE(StartupWorld::Pump([&] { return endpoint.HeldBytesSent() == held + sent; }));
+                engine::Engine::Advance(2);
+            }
+        }
+        ASSERT_TRUE(StartupWorld::Pump([&] { return world.ActionDialogShown("Alert"); }));
+        EXPECT_EQ(world.ActionDialog().TxtContent->text, c.message);
+        EXPECT_FALSE(world.LoaderShown());
+        EXPECT_FALSE(world.DataLoaderShown());
+        world.PressActionDialogLeft();
+        engine::Engine::Advance(1);
+    }
+}
+
 TEST_F(ApiControllerRequestTest, TheRequestLogMasksThePasswordAndTheOneTimePasswordOnly) {
     LoginRegModel registration = GuestModel("secret-pass");
     registration.LoginId = "login-1";

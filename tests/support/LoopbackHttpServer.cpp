@@ -58,6 +58,8 @@ struct LoopbackHttpServer::Impl {
     std::map<std::string, Handler, std::less<>> routes;
     std::vector<RecordedRequest> requests;
     bool resumed = false;
+    std::size_t dripped = 0;  // bytes Drip() let go that no held body has sent yet
+    std::size_t heldBytesSent = 0;
 
     // Server thread only.
     std::vector<std::weak_ptr<tcp::socket>> sockets;
@@ -68,7 +70,9 @@ struct LoopbackHttpServer::Impl {
     asio::awaitable<bool> Answer(tcp::socket& socket, const HttpReply& reply, unsigned version,
                                  bool keepAlive);
     HttpReply Dispatch(RecordedRequest record);
-    asio::awaitable<void> WaitForResume();
+    // How many of `wanted` held bytes may go now, once any may.
+    asio::awaitable<std::size_t> WaitForMore(std::size_t wanted);
+    void WakeHeldBodies();
 };
 
 void LoopbackHttpServer::Impl::Accept(tcp::socket accepted) {
@@ -122,6 +126,10 @@ asio::awaitable<bool> LoopbackHttpServer::Impl::Answer(tcp::socket& socket, cons
     for (const auto& [name, value] : reply.headers) response.insert(name, value);
     response.body() = reply.body;
     response.prepare_payload();
+    if (reply.withoutLength) {
+        response.erase(http::field::content_length);
+        keepAlive = false;
+    }
     response.keep_alive(keepAlive);
 
     // The header goes through Beast; the body is written by hand so that it can stop part way.
@@ -132,10 +140,15 @@ asio::awaitable<bool> LoopbackHttpServer::Impl::Answer(tcp::socket& socket, cons
     if (!ec)
         co_await asio::async_write(socket, asio::buffer(reply.body.data(), first),
                                    asio::redirect_error(asio::use_awaitable, ec));
-    if (!ec && first < reply.body.size()) {
-        co_await WaitForResume();
-        co_await asio::async_write(socket, asio::buffer(reply.body.data() + first, reply.body.size() - first),
+    for (std::size_t sent = first; !ec && sent < reply.body.size();) {
+        std::size_t allowed = co_await WaitForMore(reply.body.size() - sent);
+        co_await asio::async_write(socket, asio::buffer(reply.body.data() + sent, allowed),
                                    asio::redirect_error(asio::use_awaitable, ec));
+        sent += allowed;
+        if (!ec) {
+            std::lock_guard lock(mutex);
+            heldBytesSent += allowed;
+        }
     }
     if (ec) co_return false;
     if (!keepAlive) {
@@ -156,15 +169,31 @@ HttpReply LoopbackHttpServer::Impl::Dispatch(RecordedRequest record) {
     return handler(record);
 }
 
-asio::awaitable<void> LoopbackHttpServer::Impl::WaitForResume() {
-    {
-        std::lock_guard lock(mutex);
-        if (resumed) co_return;
+asio::awaitable<std::size_t> LoopbackHttpServer::Impl::WaitForMore(std::size_t wanted) {
+    for (;;) {
+        {
+            std::lock_guard lock(mutex);
+            if (resumed) co_return wanted;
+            if (dripped > 0) {
+                std::size_t allowed = std::min(wanted, dripped);
+                dripped -= allowed;
+                co_return allowed;
+            }
+        }
+        auto timer = std::make_shared<asio::steady_timer>(io, asio::steady_timer::time_point::max());
+        pausedBodies.push_back(timer);
+        error_code ec;
+        co_await timer->async_wait(asio::redirect_error(asio::use_awaitable, ec));
     }
-    auto timer = std::make_shared<asio::steady_timer>(io, asio::steady_timer::time_point::max());
-    pausedBodies.push_back(timer);
-    error_code ec;
-    co_await timer->async_wait(asio::redirect_error(asio::use_awaitable, ec));
+}
+
+void LoopbackHttpServer::Impl::WakeHeldBodies() {
+    server.Post([this] {
+        for (auto& weak : pausedBodies) {
+            if (auto timer = weak.lock()) timer->cancel();
+        }
+        pausedBodies.clear();
+    });
 }
 
 LoopbackHttpServer::LoopbackHttpServer() : m_impl(std::make_unique<Impl>()) {
@@ -197,12 +226,20 @@ void LoopbackHttpServer::Resume() {
         std::lock_guard lock(m_impl->mutex);
         m_impl->resumed = true;
     }
-    m_impl->server.Post([impl = m_impl.get()] {
-        for (auto& weak : impl->pausedBodies) {
-            if (auto timer = weak.lock()) timer->cancel();
-        }
-        impl->pausedBodies.clear();
-    });
+    m_impl->WakeHeldBodies();
+}
+
+void LoopbackHttpServer::Drip(std::size_t bytes) {
+    {
+        std::lock_guard lock(m_impl->mutex);
+        m_impl->dripped += bytes;
+    }
+    m_impl->WakeHeldBodies();
+}
+
+std::size_t LoopbackHttpServer::HeldBytesSent() const {
+    std::lock_guard lock(m_impl->mutex);
+    return m_impl->heldBytesSent;
 }
 
 std::vector<RecordedRequest> LoopbackHttpServer::Requests() const {

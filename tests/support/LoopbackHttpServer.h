@@ -32,7 +32,10 @@ struct HttpReply {
     double delaySeconds = 0;
     // Reads the request and then stays silent on that connection until the server stops.
     bool neverAnswer = false;
-    // Sends the headers and this many bytes of the body, then holds the rest until Resume().
+    // Sends no Content-Length: the body ends when the server closes the connection.
+    bool withoutLength = false;
+    // Sends the headers and this many bytes of the body, then holds the rest until Resume()
+    // (or lets it go a few bytes at a time with Drip()).
     std::size_t pauseAfterBytes = std::numeric_limits<std::size_t>::max();
 };
 
@@ -70,6 +73,11 @@ public:
 
     // Lets every body held by pauseAfterBytes, now or later, be sent in full.
     void Resume();
+    // Lets `bytes` more bytes of the held bodies go, first held first.
+    void Drip(std::size_t bytes);
+    // Bytes of held bodies written to their sockets so far: on loopback, in the peer's receive
+    // buffer, so its next read finds them.
+    std::size_t HeldBytesSent() const;
 
     // Every request read so far, in arrival order.
     std::vector<RecordedRequest> Requests() const;

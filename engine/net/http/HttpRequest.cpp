@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace engine {
@@ -18,6 +20,11 @@ namespace engine {
 namespace {
 
 constexpr long kRedirectLimit = 20;
+
+struct DefaultTimeouts {
+    double connect = 5;
+    double stall = 10;
+} s_defaults;
 
 // Time-outs run on the frame clock, unscaled: a slowed game does not stretch them.
 double Now() {
@@ -31,6 +38,19 @@ bool HasLineBreak(const std::string& text) {
 bool SameHeaderName(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                       [](char x, char y) { return std::tolower(uint8_t(x)) == std::tolower(uint8_t(y)); });
+}
+
+// The length a "Content-Length:" header line announces.
+std::optional<std::uint64_t> ContentLength(std::string_view line) {
+    constexpr std::string_view kName = "content-length:";
+    if (line.size() < kName.size() || !SameHeaderName(line.substr(0, kName.size()), kName))
+        return std::nullopt;
+    line.remove_prefix(kName.size());
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    std::uint64_t length = 0;
+    auto [end, ec] = std::from_chars(line.data(), line.data() + line.size(), length);
+    if (ec != std::errc() || end == line.data()) return std::nullopt;
+    return length;
 }
 
 std::string ConnectionErrorText(CURLcode code) {
@@ -65,25 +85,51 @@ struct HttpRequest::Transfer {
     curl_slist* headers = nullptr;
     bool inMulti = false;
     double startTime = 0;
+    bool connected = false;
+    double lastByteTime = 0;  // the connection's, then the newest byte's
+    // What the cap refused, once libcurl is told to stop.
+    bool overCap = false;
 
     ~Transfer() {
         curl_easy_cleanup(easy);
         curl_slist_free_all(headers);
     }
 
+    // Returning less than it was given makes libcurl end the transfer (CURLE_WRITE_ERROR).
     static size_t OnBody(char* data, size_t size, size_t count, void* user) {
-        static_cast<HttpRequest*>(user)->m_body.append(data, size * count);
+        auto* request = static_cast<HttpRequest*>(user);
+        request->m_transfer->lastByteTime = Now();
+        if (request->m_maxBody > 0 && request->m_body.size() + size * count > request->m_maxBody)
+            return Refuse(*request);
+        request->m_body.append(data, size * count);
         return size * count;
     }
     static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+        auto* request = static_cast<HttpRequest*>(user);
+        request->m_transfer->lastByteTime = Now();
         std::string_view line(data, size * count);
         if (line.starts_with("HTTP/")) {
             // A new response begins (after a redirect or an interim 1xx): keep only the last one.
-            auto* request = static_cast<HttpRequest*>(user);
             request->m_statusLine = std::string(line.substr(0, line.find_first_of("\r\n")));
             request->m_body.clear();
+        } else if (auto length = ContentLength(line);
+                   length && request->m_maxBody > 0 && *length > request->m_maxBody) {
+            return Refuse(*request);
         }
         return size * count;
+    }
+    static size_t Refuse(HttpRequest& request) {
+        request.m_transfer->overCap = true;
+        request.m_body.clear();
+        request.m_body.shrink_to_fit();
+        return 0;
+    }
+    // Called once the connection is up, before the request goes out.
+    static int OnConnected(void* user, char*, char*, int, int) {
+        auto* request = static_cast<HttpRequest*>(user);
+        request->m_transfer->connected = true;
+        request->m_transfer->lastByteTime = Now();
+        return CURL_PREREQFUNC_OK;
     }
 };
 
@@ -127,8 +173,8 @@ struct HttpRequest::Transfers {
         for (HttpRequest* request : std::vector(running)) {
             if (request->m_ownerAlive && !request->m_ownerAlive()) {
                 released.push_back(Silence(*request));
-            } else if (request->m_timeout > 0 && now - request->m_transfer->startTime >= request->m_timeout) {
-                request->Finish(Result::ConnectionError, "Request timeout");
+            } else if (Limit limit = request->Overdue(now); limit != Limit::None) {
+                request->EndAt(limit);
             }
         }
         released.clear();
@@ -179,8 +225,15 @@ std::shared_ptr<HttpRequest> HttpRequest::GetTexture(std::string url) {
     return request;
 }
 
+void HttpRequest::SetDefaultTimeouts(double connect, double stall) {
+    s_defaults = {connect, stall};
+}
+
 HttpRequest::HttpRequest(Private, std::string method, std::string url)
-    : m_method(std::move(method)), m_url(std::move(url)) {}
+    : m_method(std::move(method)),
+      m_url(std::move(url)),
+      m_connectTimeout(s_defaults.connect),
+      m_stallTimeout(s_defaults.stall) {}
 
 HttpRequest::~HttpRequest() {
     if (m_transfer && !Transfers::s_gone) Transfers::Instance().Forget(this);
@@ -255,6 +308,8 @@ void HttpRequest::Start() {
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(easy, CURLOPT_PREREQFUNCTION, &Transfer::OnConnected);
+    curl_easy_setopt(easy, CURLOPT_PREREQDATA, this);
     if (m_method == "POST") {
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(m_requestBody.size()));
         curl_easy_setopt(easy, CURLOPT_POSTFIELDS, m_requestBody.c_str());
@@ -276,12 +331,28 @@ void HttpRequest::Start() {
 
     if (!transfers.multi.Add(easy)) return Finish(Result::ConnectionError, "Cannot start request");
     m_transfer->inMulti = true;
-    m_transfer->startTime = Now();
+    m_transfer->startTime = m_transfer->lastByteTime = Now();
     transfers.running.push_back(this);
+}
+
+HttpRequest::Limit HttpRequest::Overdue(double now) const {
+    const Transfer& transfer = *m_transfer;
+    if (m_timeout > 0 && now - transfer.startTime >= m_timeout) return Limit::Deadline;
+    if (!transfer.connected && m_connectTimeout > 0 && now - transfer.startTime >= m_connectTimeout)
+        return Limit::ConnectTimeout;
+    if (transfer.connected && m_stallTimeout > 0 && now - transfer.lastByteTime >= m_stallTimeout)
+        return Limit::StallTimeout;
+    return Limit::None;
+}
+
+void HttpRequest::EndAt(Limit limit) {
+    m_limitReached = limit;
+    Finish(Result::ConnectionError, limit == Limit::BodyCap ? "Reply too large" : "Request timeout");
 }
 
 void HttpRequest::Complete(int curlCode) {
     curl_easy_getinfo(m_transfer->easy, CURLINFO_RESPONSE_CODE, &m_responseCode);
+    if (m_transfer->overCap) return EndAt(Limit::BodyCap);
     auto code = static_cast<CURLcode>(curlCode);
     if (code != CURLE_OK) return Finish(Result::ConnectionError, ConnectionErrorText(code));
     if (m_responseCode >= 400) return Finish(Result::ProtocolError, m_statusLine);

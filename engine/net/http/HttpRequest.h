@@ -12,6 +12,11 @@
 // holds the request itself until the callback has run (or its owner is gone).
 // Responses are never taken from or stored in a cache, TLS peers are verified, and redirects
 // are followed (http and https only) up to a limit.
+//
+// Every request ends: it gives up on a connection not made within the connect time-out and on a
+// server that sends no byte for the stall time-out (both engine-wide, see SetDefaultTimeouts),
+// and after its own deadline when it has one. Its body may be capped: a reply whose length or
+// running total passes the cap is refused at once, so a hostile reply costs at most the cap.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -33,7 +38,14 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
 
 public:
     enum class Result { InProgress, Success, ConnectionError, ProtocolError, DataProcessingError };
+    // Which of the request's own limits ended it. A time-out gives ConnectionError "Request
+    // timeout"; the body cap ConnectionError "Reply too large".
+    enum class Limit { None, ConnectTimeout, StallTimeout, Deadline, BodyCap };
     using Callback = std::function<void(HttpRequest&)>;
+
+    // Seconds for every request that starts from now on: to make its connection, and without a
+    // byte from the server once connected; 0 switches one off. 5 and 10 unless set.
+    static void SetDefaultTimeouts(double connect, double stall);
 
     static std::shared_ptr<HttpRequest> Get(std::string url);
     // A form POST; the body is the form's application/x-www-form-urlencoded encoding.
@@ -53,6 +65,11 @@ public:
     // Measured on the engine's unscaled clock, so tests drive it with the virtual clock.
     void SetTimeout(int seconds) { m_timeout = seconds; }
     int timeout() const { return m_timeout; }
+    // Before sending: this request's own connect and stall time-outs instead of the defaults.
+    void SetConnectTimeout(double seconds) { m_connectTimeout = seconds; }
+    void SetStallTimeout(double seconds) { m_stallTimeout = seconds; }
+    // Before sending: the most body bytes accepted; 0 means no cap.
+    void SetMaxBodyBytes(std::size_t bytes) { m_maxBody = bytes; }
 
     // Starts the transfer. Returns the request itself, so a routine can write
     // `co_await request->SendWebRequest();`. A second call does nothing.
@@ -73,6 +90,8 @@ public:
 
     bool IsDone() const { return m_result != Result::InProgress; }
     Result result() const { return m_result; }
+    Limit limitReached() const { return m_limitReached; }
+    bool timedOut() const { return m_limitReached != Limit::None && m_limitReached != Limit::BodyCap; }
     // Empty on success; the transport's reason for a ConnectionError ("Cannot connect to
     // destination host", "Cannot resolve destination host", "Request timeout", "Request
     // aborted", ...); the status line ("HTTP/1.1 404 Not Found") for a ProtocolError.
@@ -102,6 +121,9 @@ private:
     void Complete(int curlCode);
     void Finish(Result result, std::string error);
     void Deliver();
+    // The limit this request has passed at `now`, if any (checked once per frame).
+    Limit Overdue(double now) const;
+    void EndAt(Limit limit);
 
     std::string m_method;
     std::string m_url;
@@ -109,9 +131,13 @@ private:
     std::string m_requestBody;
     bool m_decodeTexture = false;
     int m_timeout = 0;
+    double m_connectTimeout;
+    double m_stallTimeout;
+    std::size_t m_maxBody = 0;
 
     bool m_started = false;
     Result m_result = Result::InProgress;
+    Limit m_limitReached = Limit::None;
     std::string m_error;
     long m_responseCode = 0;
     std::string m_statusLine;

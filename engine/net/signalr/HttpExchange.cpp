@@ -20,6 +20,18 @@ namespace http = beast::http;
 using tcp = asio::ip::tcp;
 using error_code = boost::system::error_code;
 
+namespace {
+HttpExchange::Timeouts s_defaults;
+}  // namespace
+
+void HttpExchange::SetDefaultTimeouts(Timeouts timeouts) {
+    s_defaults = timeouts;
+}
+
+HttpExchange::Timeouts HttpExchange::DefaultTimeouts() {
+    return s_defaults;
+}
+
 class HttpExchange::Session {
 public:
     explicit Session(HttpExchange* owner) : m_owner(owner) {}
@@ -72,12 +84,9 @@ public:
         m_request.keep_alive(false);
         m_request.prepare_payload();
         m_parser.body_limit(boost::none);
-        if (request.timeout > 0) {
-            std::weak_ptr<ExchangeSession> weak = this->shared_from_this();
-            m_deadline.Start(request.timeout, [weak] {
-                if (auto self = weak.lock()) self->Finish("HTTP request timed out");
-            });
-        }
+        m_stallTimeout = request.stallTimeout;
+        Arm(m_deadline, request.timeout);
+        Arm(m_connectDeadline, request.connectTimeout);
         m_resolver.async_resolve(
             m_url.host, m_url.port,
             [self = this->shared_from_this()](error_code ec, tcp::resolver::results_type r) {
@@ -123,7 +132,17 @@ private:
         }
     }
 
+    // Ends the exchange as timed out unless stopped (or started again) within `seconds`.
+    void Arm(FrameDeadline& deadline, double seconds) {
+        if (seconds <= 0) return;
+        std::weak_ptr<ExchangeSession> weak = this->shared_from_this();
+        deadline.Start(seconds, [weak] {
+            if (auto self = weak.lock()) self->Finish("HTTP request timed out");
+        });
+    }
+
     void Write() {
+        m_connectDeadline.Stop();
         http::async_write(m_stream, m_request, [self = this->shared_from_this()](error_code ec, std::size_t) {
             self->OnWrite(ec);
         });
@@ -134,6 +153,7 @@ private:
         if (ec) return Fail("HTTP write", ec);
         Sent();
         if (m_finished) return;
+        Arm(m_stallDeadline, m_stallTimeout);
         http::async_read_header(
             m_stream, m_buffer, m_parser,
             [self = this->shared_from_this()](error_code ec, std::size_t) { self->OnHeader(ec); });
@@ -143,6 +163,7 @@ private:
         if (m_finished) return;
         if (ec) return Fail("HTTP read", ec);
         m_status = m_parser.get().result_int();
+        Arm(m_stallDeadline, m_stallTimeout);
         Responded(m_status);
         if (m_finished) return;
         ReadBody();
@@ -165,6 +186,7 @@ private:
         if (ec) return Fail("HTTP read", ec);
         std::string_view data(m_chunk.data(), m_chunk.size() - m_parser.get().body().size);
         if (!data.empty()) {
+            Arm(m_stallDeadline, m_stallTimeout);
             if (Streaming()) {
                 Received(data);
                 if (m_finished) return;
@@ -196,6 +218,8 @@ private:
 
     void Shut() {
         m_deadline.Stop();
+        m_connectDeadline.Stop();
+        m_stallDeadline.Stop();
         m_resolver.cancel();
         error_code ignored;
         beast::get_lowest_layer(m_stream).socket().close(ignored);
@@ -212,6 +236,9 @@ private:
     std::size_t m_maxBody = 0;
     int m_status = 0;
     FrameDeadline m_deadline;
+    FrameDeadline m_connectDeadline;
+    FrameDeadline m_stallDeadline;
+    double m_stallTimeout = 0;
     bool m_finished = false;
 };
 

@@ -24,6 +24,11 @@ public:
         std::string body;
         // Seconds for the whole exchange on the engine's clock; 0 waits for ever.
         double timeout = 0;
+        // Seconds to make the connection, and without a byte of the reply once the request is
+        // out; 0 switches one off (a long poll, which the server holds silent on purpose, and a
+        // stream, which keep-alives watch). Both start as the defaults.
+        double connectTimeout = DefaultTimeouts().connect;
+        double stallTimeout = DefaultTimeouts().stall;
         // Larger collected bodies fail the exchange; a streamed body has no limit.
         std::size_t maxBody = 4 * 1024 * 1024;
     };
@@ -34,6 +39,14 @@ public:
         std::string error;  // a network failure or time-out; an error status is not one
         bool Succeeded() const { return error.empty() && status >= 200 && status < 300; }
     };
+
+    struct Timeouts {
+        double connect = 5;
+        double stall = 10;
+    };
+    // For every request made from now on.
+    static void SetDefaultTimeouts(Timeouts timeouts);
+    static Timeouts DefaultTimeouts();
 
     HttpExchange();
     HttpExchange(const HttpExchange&) = delete;

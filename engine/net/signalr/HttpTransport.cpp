@@ -5,12 +5,18 @@
 
 namespace engine {
 
+namespace {
+constexpr double kSendTimeout = 30;
+}  // namespace
+
 bool HttpTransport::Send(const std::string& text, const std::string& callId) {
     if (m_stopped) return false;
     boost::urls::encoding_opts form;
     form.space_as_plus = true;
-    // No time-out: the reply comes only once the hub method has finished, however long it runs.
-    auto request = MakeRequest("POST", "send", false, 0);
+    // The reply comes only once the hub method has finished, so silence is no stall; but a send
+    // the server never answers ends all the same.
+    auto request = MakeRequest("POST", "send", false, kSendTimeout);
+    request.stallTimeout = 0;
     request.headers.emplace_back("Content-Type", "application/x-www-form-urlencoded; charset=UTF-8");
     request.body = "data=" + boost::urls::encode(text, boost::urls::unreserved_chars, form);
 

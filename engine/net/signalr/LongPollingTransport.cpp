@@ -42,7 +42,9 @@ void LongPollingTransport::Stop() {
 
 void LongPollingTransport::Request(std::string_view action) {
     double timeout = m_context.negotiation.ConnectionTimeout + kPollGrace;
-    m_poll.Start(MakeRequest("POST", action, true, timeout));
+    auto request = MakeRequest("POST", action, true, timeout);
+    request.stallTimeout = 0;  // the server holds a poll silent until it has something
+    m_poll.Start(std::move(request));
 }
 
 void LongPollingTransport::OnReply(const HttpExchange::Result& result) {

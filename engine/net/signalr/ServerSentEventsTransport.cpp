@@ -11,6 +11,7 @@ void ServerSentEventsTransport::Connect(bool reconnect) {
     m_parser = EventStreamParser();
     // No time-out of its own: the connection watches for init and keep-alives.
     auto request = MakeRequest("GET", reconnect ? "reconnect" : "connect", true, 0);
+    request.stallTimeout = 0;
     request.headers.emplace_back("Accept", "text/event-stream");
     request.headers.emplace_back("Cache-Control", "no-cache");
 

@@ -279,5 +279,65 @@ TEST_F(HttpRequestTest, GetTextureDecodesTheBodyOnlyWhenItIsAnImage) {
     EXPECT_EQ(gone->texture(), nullptr);
 }
 
+// -- limits: every request ends, every reply is bounded ---------------------------------------
+
+TEST_F(HttpRequestTest, AServerThatAcceptsAndNeverAnswersStallsOutOnTheFrameClock) {
+    server.Route("/silent", HttpReply{.neverAnswer = true});
+    auto request = HttpRequest::Get(server.Url("/silent"));
+    request->SendWebRequest();
+    ASSERT_TRUE(PumpUntil([&] { return !server.Requests().empty(); }));
+
+    Engine::Advance(9.8);  // the default stall time-out is 10 s
+    EXPECT_FALSE(request->IsDone());
+    Engine::Advance(0.4);
+    ASSERT_TRUE(request->IsDone());
+    EXPECT_EQ(request->result(), HttpRequest::Result::ConnectionError);
+    EXPECT_EQ(request->error(), "Request timeout");
+    EXPECT_EQ(request->limitReached(), HttpRequest::Limit::StallTimeout);
+    EXPECT_TRUE(request->timedOut());
+}
+
+TEST_F(HttpRequestTest, ABodyThatDripsABytePerTwoSecondsIsNoStallButEndsAtTheDeadline) {
+    server.Route("/drip", HttpReply{.body = std::string(100, 'x'), .pauseAfterBytes = 0});
+    auto request = HttpRequest::Get(server.Url("/drip"));
+    request->SetTimeout(30);
+    request->SendWebRequest();
+    for (int sent = 1; sent <= 15; ++sent) {
+        server.Drip(1);
+        // Each byte is in before the clock moves on, as it would be on a real network.
+        ASSERT_TRUE(PumpUntil([&] { return request->downloadProgress() * 100 > sent - 0.5f; }));
+        EXPECT_FALSE(request->IsDone()) << "after " << sent << " bytes";
+        Engine::Advance(2);
+    }
+    ASSERT_TRUE(request->IsDone());
+    EXPECT_EQ(request->error(), "Request timeout");
+    EXPECT_EQ(request->limitReached(), HttpRequest::Limit::Deadline);
+}
+
+TEST_F(HttpRequestTest, AReplyOverTheCapIsRefusedByItsLengthOrByItsRunningTotal) {
+    // The announced body is held back: only its Content-Length can have refused it.
+    server.Route("/announced", HttpReply{.body = std::string(5000, 'x'), .pauseAfterBytes = 0});
+    server.Route("/unannounced", HttpReply{.body = std::string(5000, 'x'), .withoutLength = true});
+    server.Route("/fits", HttpReply{.body = std::string(1000, 'x'), .withoutLength = true});
+    auto announced = HttpRequest::Get(server.Url("/announced"));
+    auto unannounced = HttpRequest::Get(server.Url("/unannounced"));
+    auto fits = HttpRequest::Get(server.Url("/fits"));
+    for (auto* request : {&announced, &unannounced, &fits}) {
+        (*request)->SetMaxBodyBytes(1000);
+        (*request)->SendWebRequest();
+    }
+    ASSERT_TRUE(PumpUntil([&] { return announced->IsDone() && unannounced->IsDone() && fits->IsDone(); }));
+
+    for (auto* request : {&announced, &unannounced}) {
+        EXPECT_EQ((*request)->result(), HttpRequest::Result::ConnectionError) << (*request)->url();
+        EXPECT_EQ((*request)->error(), "Reply too large");
+        EXPECT_EQ((*request)->limitReached(), HttpRequest::Limit::BodyCap);
+        EXPECT_FALSE((*request)->timedOut());
+        EXPECT_TRUE((*request)->text().empty());
+    }
+    EXPECT_EQ(fits->result(), HttpRequest::Result::Success);
+    EXPECT_EQ(fits->text().size(), 1000u);
+}
+
 }  // namespace
 }  // namespace engine

@@ -123,6 +123,28 @@ TEST_F(HttpExchangeTest, TimesOutOnTheEngineClock) {
     EXPECT_NE(result->error.find("timed out"), std::string::npos);
 }
 
+TEST_F(HttpExchangeTest, ASilentReplyStallsOutUnlessTheRequestWaitsOnPurpose) {
+    server.Route("/hold", HttpReply{.neverAnswer = true});
+    HttpExchange stalled, poll;
+    std::optional<HttpExchange::Result> stalledResult, pollResult;
+    stalled.OnDone = [&](const HttpExchange::Result& r) { stalledResult = r; };
+    poll.OnDone = [&](const HttpExchange::Result& r) { pollResult = r; };
+    stalled.Start(Get("/hold"));
+    HttpExchange::Request held = Get("/hold");
+    held.stallTimeout = 0;  // as a long poll asks
+    poll.Start(std::move(held));
+    ASSERT_TRUE(Engine::PumpUntil([&] { return server.Requests().size() == 2; }, kWait));
+
+    Engine::Advance(9.8);  // the default stall time-out is 10 s
+    EXPECT_FALSE(stalledResult);
+    Engine::Advance(0.4);
+    ASSERT_TRUE(Engine::PumpUntil([&] { return stalledResult.has_value(); }, kWait));
+    EXPECT_NE(stalledResult->error.find("timed out"), std::string::npos);
+    Engine::Advance(60);
+    EXPECT_FALSE(pollResult);
+    EXPECT_TRUE(poll.IsRunning());
+}
+
 TEST_F(HttpExchangeTest, CancelledOrDestroyedExchangesReportNothing) {
     server.Route("/slow", HttpReply{.body = "late", .delaySeconds = 0.05});
     int reports = 0;
