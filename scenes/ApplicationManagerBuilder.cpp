@@ -67,11 +67,11 @@ DataLoaderDialogController* BuildDataLoader(engine::Transform* canvas) {
 
 ApplicationLoaderController* BuildLoader(engine::Transform* canvas) {
     engine::GameObject* loader = Hidden(UiKit::Place("ApplicationLoader", canvas, UiKit::kStretch));
-    UiKit::ReadsAs(loader, engine::TextViewRole::Screen);
     UiKit::Panel("Dim", loader->transform(), UiKit::kStretch, kDim);
     auto* controller = loader->AddComponent<ApplicationLoaderController>();
     controller->ImgBackground =
         UiKit::Panel("Background", loader->transform(), UiKit::kStretch, UiKit::kBackground);
+    UiKit::ReadsAs(controller->ImgBackground->gameObject(), engine::TextViewRole::Screen);
     engine::Image* logo =
         UiKit::Panel("ImgLogo", loader->transform(), UiKit::Anchored({0.5f, 0.5f}, {0, 300}, {600, 600}),
                      engine::Color::white(), false);

@@ -100,7 +100,7 @@ TEST_F(TextViewScreensTest, TheClockTheBlinkAndTheLoadingDotsDoNotChangeTheView)
     const std::string board = view.view();
     manager->ShowLoader("Connecting");
     ASSERT_TRUE(view.Update());
-    EXPECT_EQ(view.view(), "Connecting\n");
+    EXPECT_EQ(view.view(), board + "Connecting\n");  // over the dimmed board
     manager->HideLoader();
     ASSERT_TRUE(view.Update());
     EXPECT_EQ(view.view(), board);
