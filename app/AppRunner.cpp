@@ -2,12 +2,12 @@
 
 #include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
-#include <thread>
 
 #include "engine/core/Engine.h"
+#include "engine/core/FrameLoop.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneManager.h"
@@ -53,7 +53,6 @@ AppRunner::AppRunner(DeploymentSettings settings, Options options)
 AppRunner::~AppRunner() = default;
 
 int AppRunner::Run(const std::atomic<bool>& stopRequested) {
-    using Clock = std::chrono::steady_clock;
     engine::Log::SetEnabled(m_options.verbose);
     if (!m_options.headless) {
         if (auto window = engine::Window::TryOpen("Brivane Results")) {
@@ -69,17 +68,21 @@ int AppRunner::Run(const std::atomic<bool>& stopRequested) {
     DeliverPushToken();
     engine::SceneManager::LoadScene(std::string(Scene::Splash));
 
-    const auto frame =
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1 / kFrameRate));
-    const auto start = Clock::now();
-    auto next = start;
+    engine::FrameLoop loop(kFrameRate);
+    if (m_window) loop.SetInput([this] { return m_window->PollEvents(); }, m_window->WakesTheLoop());
     int exitCode = 0;
     while (true) {
-        engine::Engine::TickRealtime();
-        // The application manager switches the log off when it wakes; a verbose run keeps it.
-        if (m_options.verbose && !engine::Log::enabled()) engine::Log::SetEnabled(true);
-        Present();
-        PollInput();
+        // Until the run's time is up; the quit-time sequence of --back goes frame by frame.
+        double wait = engine::FrameLoop::kForever;
+        if (m_options.quitAfter) wait = std::max(0.0, *m_options.quitAfter - loop.now());
+        if (m_backStep > 0) wait = 1 / kFrameRate;
+        if (loop.RunOnce(wait)) {
+            // The application manager switches the log off when it wakes; a verbose run keeps it.
+            if (m_options.verbose && !engine::Log::enabled()) engine::Log::SetEnabled(true);
+            // What changed in this frame may go on changing (an Update that animates, a layout
+            // that follows a text): the next frame looks again.
+            if (Present()) engine::Engine::RequestFrame();
+        }
 
         if (engine::Application::isQuitRequested()) {
             exitCode = engine::Application::quitExitCode();
@@ -89,8 +92,7 @@ int AppRunner::Run(const std::atomic<bool>& stopRequested) {
             exitCode = 130;
             break;
         }
-        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
-        if (m_options.quitAfter && elapsed >= *m_options.quitAfter) {
+        if (m_options.quitAfter && loop.now() >= *m_options.quitAfter) {
             if (!m_options.back) break;
             if (PressBackAndConfirm()) {
                 exitCode = 1;
@@ -98,10 +100,6 @@ int AppRunner::Run(const std::atomic<bool>& stopRequested) {
                 break;
             }
         }
-        next += frame;
-        const auto now = Clock::now();
-        if (next < now) next = now;  // a slow frame is not made up for
-        std::this_thread::sleep_until(next);
     }
     if (m_options.screenshot) {
         if (auto saved = m_renderer->SaveScreenshot(*m_options.screenshot); !saved) {
@@ -110,20 +108,20 @@ int AppRunner::Run(const std::atomic<bool>& stopRequested) {
             if (exitCode == 0) exitCode = 1;
         }
     }
-    SayGoodbye();
+    SayGoodbye(loop);
     engine::Engine::Reset();
     return exitCode;
 }
 
 // Closes the hub connection and gives its transport a moment to tell the service, as the
 // phone does when the app quits; the service then need not wait for a peer that is gone.
-void AppRunner::SayGoodbye() {
+void AppRunner::SayGoodbye(engine::FrameLoop& loop) {
     ServerManager* server = ServerManager::Instance;
     if (!server) return;
     const auto state = server->ConnectionState();
     if (state == engine::ConnectionStates::Initial || state == engine::ConnectionStates::Closed) return;
     server->Disconnect([] {});
-    engine::Engine::PumpUntil([] { return false; }, 0.25);
+    loop.RunUntil([] { return false; }, 0.25);
 }
 
 // What the phone's push service does at start: hand the app this install's registration
@@ -138,28 +136,25 @@ void AppRunner::DeliverPushToken() {
     engine::PushMessaging::DeliverToken(engine::Convert::ToHexString(std::span(*secret).first(20)));
 }
 
-void AppRunner::Present() {
+bool AppRunner::Present() {
     if (m_window) {
         const uint64_t painted = m_renderer->paintedFrames();
-        if (painted == m_presentedFrames && !m_window->damaged()) return;
+        const bool changed = painted != m_presentedFrames;
+        if (!changed && !m_window->damaged()) return false;
         m_presentedFrames = painted;
         m_window->Present(m_renderer->frame(), m_renderer->TakeDamage());
-        return;
+        return changed;
     }
     if (m_view) {
-        if (!m_view->Update()) return;
+        if (!m_view->Update()) return false;
         char when[32];
         std::snprintf(when, sizeof when, "--- %.1f s ---\n", engine::Time::unscaledTime());
         std::cout << when << m_view->view() << std::flush;
-        return;
+        return true;
     }
-    if (!m_screen.Update()) return;
+    if (!m_screen.Update()) return false;
     std::cout << "--- " << engine::Time::frameCount() << " ---\n" << m_screen.screen() << std::flush;
-}
-
-// Presses, keys and a close of the window; a headless run has no input.
-void AppRunner::PollInput() {
-    if (m_window) m_window->PollEvents();
+    return true;
 }
 
 bool AppRunner::PressBackAndConfirm() {
@@ -167,6 +162,7 @@ bool AppRunner::PressBackAndConfirm() {
     const double now = engine::Time::unscaledTime();
     if (m_backStep == 0) {
         engine::Input::PressKey(engine::KeyCode::Escape);
+        engine::Engine::RequestFrame();  // for the key to be seen
         m_backStep = 1;
         m_backStarted = now;
         return false;

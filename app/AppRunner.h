@@ -5,20 +5,21 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/Forward.h"
 #include "engine/render/Forward.h"
 #include "engine/ui/TextView.h"
 #include "engine/ui/UIDump.h"
 #include "engine/window/Forward.h"
 #include "scenes/DeploymentSettings.h"
 
-// The frame loop of the app on the real clock: registers the scenes, loads "Splash" and runs
-// frames at 60 per second until the app quits, the run's time is up or a stop is asked for.
-// Each frame has one place where it is presented and input is polled: the desktop window
-// when a display is there and the run is not headless, else the screen as text, printed when
-// what it shows changes: the text view (engine::TextView, in colour on a terminal) or, when
-// asked for, the widget tree (engine::UIDump). A screenshot is drawn without a window too. The
-// window is shown a frame only when the renderer painted a new one (or the window lost its
-// picture): an idle UI costs little, while input is still polled every frame.
+// The app on the real clock: registers the scenes, loads "Splash" and runs the engine's
+// event-driven frame loop (at most 60 frames a second) until the app quits, the run's time is up
+// or a stop is asked for (Reactor::Wake wakes the loop for it). After each frame its picture
+// goes to one place: the desktop window when a display is there and the run is not headless,
+// else the screen as text, printed when what it shows changes: the text view (engine::TextView,
+// in colour on a terminal) or, when asked for, the widget tree (engine::UIDump). A screenshot is
+// drawn without a window too. The window is shown a frame only when the renderer painted a new
+// one (or the window lost its picture), and its events wake the loop: an idle app sleeps.
 class AppRunner {
 public:
     struct Options {
@@ -40,11 +41,11 @@ public:
     static constexpr double kFrameRate = 60;
 
 private:
-    void Present();
-    void PollInput();
+    // True when the picture changed.
+    bool Present();
     // The quit-time sequence of --back; true once it has done what it can.
     bool PressBackAndConfirm();
-    void SayGoodbye();
+    void SayGoodbye(engine::FrameLoop& loop);
     void DeliverPushToken();
 
     DeploymentSettings m_settings;

@@ -11,6 +11,7 @@
 #include "app/AppOptions.h"
 #include "app/AppRunner.h"
 #include "app/EmbeddedService.h"
+#include "engine/core/Reactor.h"
 #include "engine/device/Application.h"
 #include "engine/device/DeviceProfile.h"
 #include "engine/device/File.h"
@@ -23,6 +24,7 @@ std::atomic<bool> g_stop{false};
 
 extern "C" void OnSignal(int) {
     g_stop = true;
+    engine::Reactor::Wake();
 }
 
 int Fail(const std::string& message, int code = 1) {

@@ -1,6 +1,7 @@
 #include "lobby/LobbyController.h"
 
 #include "common/ExtensionLibrary.h"
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/time/DateTime.h"
@@ -42,7 +43,13 @@ void LobbyController::OnEnable() {
 }
 
 void LobbyController::Update() {
-    if (TxtClock) TxtClock->text = engine::DateTime::Now().ToString(kClockFormat);
+    if (!TxtClock) return;
+    const engine::DateTime now = engine::DateTime::Now();
+    TxtClock->text = now.ToString(kClockFormat);
+    // The clock shows seconds: the next frame is wanted when the next one begins.
+    const int64_t intoSecond = now.Ticks() % engine::TimeSpan::TicksPerSecond;
+    engine::Engine::RequestFrame(static_cast<double>(engine::TimeSpan::TicksPerSecond - intoSecond) /
+                                 static_cast<double>(engine::TimeSpan::TicksPerSecond));
 }
 
 void LobbyController::OnDisable() {

@@ -1,13 +1,14 @@
 #include "engine/core/Engine.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/NetworkPump.h"
+#include "engine/core/Reactor.h"
 #include "engine/core/RoutineScheduler.h"
 #include "engine/core/SceneManager.h"
 #include "engine/core/Time.h"
@@ -31,6 +32,7 @@ struct State {
     std::vector<Hook> frameHooks;
     std::vector<Hook> resetHooks;
     std::optional<std::chrono::steady_clock::time_point> lastRealtimeTick;
+    double requestedFrameAt = NetworkPump::kNever;
 };
 
 State& S() {
@@ -54,6 +56,7 @@ void Engine::Tick(double dt) {
         return;
     }
     s.inFrame = true;
+    s.requestedFrameAt = NetworkPump::kNever;
     SceneManager::ApplyPendingLoad();
     Time::BeginFrame(dt);
     World::Call(nullptr, "the network pump", [] { NetworkPump::PollAll(); });
@@ -98,10 +101,36 @@ bool Engine::PumpUntil(const std::function<bool()>& done, double timeoutSeconds)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
     while (!done()) {
         if (std::chrono::steady_clock::now() >= deadline) return false;
+        // A socket that becomes ready ends the wait; what its handlers did is polled by the frame.
+        Reactor::Run(0.001);
         TickRealtime();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+void Engine::Turn(double dt) {
+    if (S().inFrame) return;
+    Time::AdvanceBetweenFrames(dt);
+    World::Call(nullptr, "the network pump", [] { NetworkPump::PollAll(); });
+    RoutineScheduler::ResumeConditionsMet();
+}
+
+void Engine::RequestFrame(double delaySeconds) {
+    auto& s = S();
+    s.requestedFrameAt = std::min(s.requestedFrameAt, Time::unscaledTime() + std::max(0.0, delaySeconds));
+}
+
+double Engine::NextFrameTime() {
+    double next = std::min(S().requestedFrameAt, RoutineScheduler::NextDue());
+    const double destroy = World::NextDestroyDue();
+    if (destroy < NetworkPump::kNever && Time::timeScale() > 0)
+        next =
+            std::min(next, Time::unscaledTime() + std::max(0.0, destroy - Time::time()) / Time::timeScale());
+    return next;
+}
+
+bool Engine::HasUrgentWork() {
+    return SceneManager::HasPendingLoad() || World::HasPendingStarts();
 }
 
 void Engine::SetApplicationPaused(bool paused) {
@@ -127,6 +156,7 @@ void Engine::Reset() {
     Time::Reset();
     s.paused = false;
     s.lastRealtimeTick.reset();
+    s.requestedFrameAt = NetworkPump::kNever;
     auto hooks = s.resetHooks;
     for (auto& hook : hooks) World::Call(nullptr, "a reset hook", hook.fn);
 }

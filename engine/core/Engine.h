@@ -22,7 +22,17 @@ enum class FramePhase { EarlyUpdate, LateUpdate, EndOfFrame };
 //  10. EndOfFrame hooks, then routines waiting for WaitForEndOfFrame
 //  11. destroys that are due, then a scene load requested during the frame
 // Everything runs on the thread that calls Tick; other threads only hand work to the network
-// pump. Tests drive frames with the virtual clock and start each case from a fresh world:
+// pump.
+//
+// The app runs frames on demand (FrameLoop): between frames the loop blocks until a socket, an
+// input or a deadline needs it, and handles what arrived at once in a turn (Turn: the clock,
+// the network polls, routines whose awaited condition now holds). A frame follows when there is
+// something for it to do: a scene to load or components to start (at once), a routine, timer,
+// tween or destroy that is due, a change to show (RequestFrame) - paced to the frame rate.
+// Update alone asks for nothing: a component whose Update shows something that moves with time
+// asks for the frame it needs with RequestFrame.
+//
+// Tests drive frames with the virtual clock and start each case from a fresh world:
 //
 //     engine::Engine::Reset();                 // SetUp: no objects, time 0
 //     engine::SceneManager::LoadScene("Lobby");
@@ -39,6 +49,20 @@ public:
     // Real clock: frames until `done` returns true or `timeoutSeconds` of real time have
     // passed; true when done. For tests that wait on real loopback sockets.
     static bool PumpUntil(const std::function<bool()>& done, double timeoutSeconds);
+
+    // Between frames: the clock moves by dt (unscaled), the network polls run and routines whose
+    // awaited condition now holds resume. Ignored inside a frame.
+    static void Turn(double dt);
+    // Asks for a frame within `delaySeconds` (unscaled) from now. A request holds until the next
+    // frame begins; code that needs frames later on asks again from that frame.
+    static void RequestFrame(double delaySeconds = 0);
+    // When the next frame is wanted, in unscaled time (Time::unscaledTime): now or earlier for
+    // a frame as soon as the pace allows, NetworkPump::kNever when nothing waits for one.
+    // Urgent work (below) is not counted here.
+    static double NextFrameTime();
+    // Whether a frame has work that should not wait for the pace: a scene load, or components
+    // that wait for their Start (made between frames, when a reply arrived).
+    static bool HasUrgentWork();
 
     // Delivers OnApplicationPause(paused) to every enabled component of an active object, when
     // the state changes.

@@ -9,6 +9,7 @@ class Transform;
 class Routine;
 class Coroutine;
 class Engine;
+class FrameLoop;
 class SceneManager;
 class Time;
 class Log;

@@ -1,5 +1,6 @@
 #include "engine/core/NetworkPump.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -9,6 +10,7 @@ namespace {
 struct Entry {
     NetworkPump::Id id;
     std::function<void()> poll;
+    std::function<double()> due;
 };
 std::vector<Entry>& Entries() {
     static std::vector<Entry> entries;
@@ -17,9 +19,9 @@ std::vector<Entry>& Entries() {
 NetworkPump::Id s_nextId = 1;
 }  // namespace
 
-NetworkPump::Id NetworkPump::Add(std::function<void()> poll) {
+NetworkPump::Id NetworkPump::Add(std::function<void()> poll, std::function<double()> due) {
     Id id = s_nextId++;
-    Entries().push_back({id, std::move(poll)});
+    Entries().push_back({id, std::move(poll), std::move(due)});
     return id;
 }
 
@@ -32,6 +34,13 @@ void NetworkPump::PollAll() {
     // A poll may register or remove pumps; iterate over a snapshot.
     auto snapshot = Entries();
     for (auto& e : snapshot) e.poll();
+}
+
+double NetworkPump::NextDue() {
+    double next = kNever;
+    for (const auto& e : Entries())
+        if (e.due) next = std::min(next, e.due());
+    return next;
 }
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
+#include "engine/core/NetworkPump.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 
@@ -28,6 +29,7 @@ struct RoutineTask {
     RoutineWait wait;
     double until = 0;
     int64_t waitFrame = 0;       // frame in which the wait began
+    uint64_t waitPass = 0;       // frame or turn in which the wait began
     uint64_t endGeneration = 0;  // end-of-frame phase in which the wait began
     bool running = false;
     bool stopped = false;  // stopped, failed or finished: the frame is gone or going
@@ -57,6 +59,7 @@ struct State {
     uint64_t nextTaskId = 1;
     int64_t nextTimerId = 1;
     uint64_t endGeneration = 0;
+    uint64_t pass = 0;  // frames and turns so far
     int iterating = 0;  // phases walking the lists; entries are only erased outside them
 };
 
@@ -121,6 +124,7 @@ void SuspendTask(RoutineTask* task, std::coroutine_handle<> current, RoutineWait
     task->current = current;
     task->wait = std::move(wait);
     task->waitFrame = Time::frameCount();
+    task->waitPass = S().pass;
     task->endGeneration = S().endGeneration;
     if (task->wait.kind == RoutineWait::Kind::Seconds) task->until = Time::time() + task->wait.seconds;
     if (task->wait.kind == RoutineWait::Kind::Realtime)
@@ -193,6 +197,7 @@ bool RoutineScheduler::IsRunning(uint64_t id) {
 
 void RoutineScheduler::ResumeDue() {
     auto& s = S();
+    ++s.pass;
     ++s.iterating;
     const size_t count = s.tasks.size();
     for (size_t i = 0; i < count; ++i) {
@@ -203,6 +208,50 @@ void RoutineScheduler::ResumeDue() {
     }
     --s.iterating;
     Compact();
+}
+
+void RoutineScheduler::ResumeConditionsMet() {
+    auto& s = S();
+    const uint64_t pass = ++s.pass;
+    ++s.iterating;
+    const size_t count = s.tasks.size();
+    for (size_t i = 0; i < count; ++i) {
+        RoutineTask* task = s.tasks[i].get();
+        if (task->stopped || task->running || task->wait.kind != RoutineWait::Kind::Condition) continue;
+        if (task->waitPass >= pass || (task->wait.condition && !task->wait.condition())) continue;
+        if (!task->stopped) Resume(task, task->current);
+    }
+    --s.iterating;
+    Compact();
+}
+
+double RoutineScheduler::NextDue() {
+    const double now = Time::unscaledTime();
+    // Game time runs timeScale times as fast as unscaled time; stopped, it never gets there.
+    auto unscaled = [now](double gameTime) {
+        const double scale = Time::timeScale();
+        if (!(scale > 0)) return NetworkPump::kNever;
+        return now + std::max(0.0, gameTime - Time::time()) / scale;
+    };
+    double next = NetworkPump::kNever;
+    for (const auto& task : S().tasks) {
+        if (task->stopped || !task->current) continue;
+        switch (task->wait.kind) {
+            case RoutineWait::Kind::Seconds:
+                next = std::min(next, unscaled(task->until));
+                break;
+            case RoutineWait::Kind::Realtime:
+                next = std::min(next, std::max(now, task->until));
+                break;
+            case RoutineWait::Kind::NextFrame:
+            case RoutineWait::Kind::EndOfFrame:
+            case RoutineWait::Kind::Condition:
+                return now;
+        }
+    }
+    for (const auto& timer : S().timers)
+        if (!timer->cancelled) next = std::min(next, unscaled(timer->due));
+    return next;
 }
 
 void RoutineScheduler::ResumeEndOfFrame() {

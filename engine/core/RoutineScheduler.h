@@ -17,6 +17,13 @@ public:
     static bool IsRunning(uint64_t id);
     static void ResumeDue();
     static void ResumeEndOfFrame();
+    // Between frames: resumes the routines whose condition (an awaited request, say) now holds,
+    // so that what follows a reply runs when the reply is handled rather than a frame later.
+    static void ResumeConditionsMet();
+    // The unscaled time at which a routine or timer is next due: the current time when one waits
+    // for a frame (NextFrame, WaitForEndOfFrame, a condition checked each frame);
+    // NetworkPump::kNever when none waits.
+    static double NextDue();
 
     static int64_t AddTimer(Component* owner, std::function<void()> fn, double delay, double period);
     static void CancelTimer(Component* owner, int64_t id);

@@ -53,6 +53,10 @@ void SceneManager::ApplyPendingLoad() {
     World::SwitchScene(name, builder);
 }
 
+bool SceneManager::HasPendingLoad() {
+    return S().pending.has_value();
+}
+
 void SceneManager::ResetState() {
     S().builders.clear();
     S().pending.reset();

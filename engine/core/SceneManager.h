@@ -25,6 +25,7 @@ public:
 private:
     friend class Engine;
     static void ApplyPendingLoad();
+    static bool HasPendingLoad();
     static void ResetState();
 };
 

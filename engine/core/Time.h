@@ -3,8 +3,11 @@
 
 namespace engine {
 
-// Frame time, advanced by Engine::Tick at the start of each frame. In tests every value is
-// virtual: it moves only by the steps the test gives Engine::Advance.
+// Frame time, advanced by Engine::Tick at the start of each frame, and between frames by the
+// real-clock loop's turns (Engine::Turn), so that what the network hands over between frames is
+// stamped with the time it arrived. A frame's deltaTime covers everything since the previous
+// frame began. In tests every value is virtual: it moves only by the steps the test gives
+// Engine::Advance.
 class Time {
 public:
     static double time();       // scaled seconds since the engine started
@@ -19,6 +22,7 @@ public:
 private:
     friend class Engine;
     static void BeginFrame(double dt);
+    static void AdvanceBetweenFrames(double dt);
     static void Reset();
 };
 

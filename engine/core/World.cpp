@@ -355,6 +355,13 @@ void World::RunStarts() {
     }
 }
 
+bool World::HasPendingStarts() {
+    for (const auto& ref : S().waitingToStart)
+        if (Component* c = ref.Get(); c && c->m_enabledState && !c->m_started && !WorldInternals::Dying(c))
+            return true;
+    return false;
+}
+
 // Only components whose class has an Update are called; their list is made again only after
 // the tree changed.
 void World::RunUpdates() {
@@ -417,6 +424,13 @@ void World::ApplyDueDestroys() {
         }
     }
     s.graveyard.clear();
+}
+
+double World::NextDestroyDue() {
+    double next = 1e300;
+    for (const auto& d : S().destroys)
+        if (d.target) next = std::min(next, d.due);
+    return next;
 }
 
 void World::Bury(std::unique_ptr<Component> component) {

@@ -32,12 +32,16 @@ public:
     static void BeginBuild();
     static void EndBuild();
     static void RunStarts();
+    // Whether an enabled component waits for its Start.
+    static bool HasPendingStarts();
     static void RunUpdates();
     static void DeliverPause(bool paused);
 
     // Destruction.
     static void QueueDestroy(Object* object, double delay);
     static void ApplyDueDestroys();
+    // The game time (Time::time) at which the next delayed destroy is due; a huge value when none.
+    static double NextDestroyDue();
     static void DontDestroyOnLoad(Object* object);
     // Keeps a component that left its object (a replaced transform) until the end of the frame.
     static void Bury(std::unique_ptr<Component> component);

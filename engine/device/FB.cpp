@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "engine/core/NetworkPump.h"
+#include "engine/core/Time.h"
 #include "engine/device/DeviceReset.h"
 
 namespace engine {
@@ -34,7 +35,8 @@ void DeliverPending() {
 }
 
 void Later(std::function<void()> completion) {
-    static NetworkPump::Id s_pump = NetworkPump::Add(DeliverPending);
+    static NetworkPump::Id s_pump = NetworkPump::Add(
+        DeliverPending, [] { return S().pending.empty() ? NetworkPump::kNever : Time::unscaledTime(); });
     (void)s_pump;
     S().pending.push_back(std::move(completion));
 }

@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "engine/core/NetworkPump.h"
+#include "engine/core/Time.h"
 #include "engine/device/DeviceReset.h"
 
 namespace engine {
@@ -27,7 +28,11 @@ void DeliverPending() {
 
 void EnsurePump() {
     RegisterDeviceReset();
-    static NetworkPump::Id s_pump = NetworkPump::Add(DeliverPending);
+    static NetworkPump::Id s_pump = NetworkPump::Add(DeliverPending, [] {
+        const bool owed = (!s_tokens.empty() && !PushMessaging::TokenReceived.empty()) ||
+                          (!s_messages.empty() && !PushMessaging::MessageReceived.empty());
+        return owed ? Time::unscaledTime() : NetworkPump::kNever;
+    });
     (void)s_pump;
 }
 

@@ -87,13 +87,18 @@ int Tweens::PlayingCount() {
 
 void Tweens::Play(const std::shared_ptr<detail::TweenState>& tween) {
     static bool hooked = [] {
-        Engine::AddFrameHook(FramePhase::LateUpdate, [] { Update(static_cast<float>(Time::deltaTime())); });
+        Engine::AddFrameHook(FramePhase::LateUpdate, [] {
+            Update(static_cast<float>(Time::deltaTime()));
+            // A tween still playing moves in the next frame too.
+            if (PlayingCount() > 0) Engine::RequestFrame();
+        });
         Engine::AddResetHook([] { KillAll(); });
         return true;
     }();
     (void)hooked;
     Player& player = ThePlayer();
     (player.updating ? player.added : player.playing).push_back(tween);
+    Engine::RequestFrame();
 }
 
 }  // namespace engine

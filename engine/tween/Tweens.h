@@ -9,7 +9,8 @@ namespace engine {
 
 // The player of every tween. Tweens advance once a frame in the frame loop's tween phase,
 // after Update, by the scaled frame time; a tween made during that phase (in a callback)
-// takes its first step in the next frame. Tests may drive Update directly.
+// takes its first step in the next frame. While one plays, it asks the loop for the next frame
+// (Engine::RequestFrame). Tests may drive Update directly.
 class Tweens {
 public:
     static engine::Sequence Sequence();

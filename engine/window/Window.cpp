@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "engine/device/Clipboard.h"
 #include "engine/device/Screen.h"
 #include "engine/render/FrameBuffer.h"
+#include "engine/window/DisplayWatch.h"
 #include "engine/window/WindowInput.h"
 #include "engine/window/WindowLayout.h"
 
@@ -59,6 +61,7 @@ KeyCode ToKeyCode(SDL_Keycode key) {
 
 struct Window::Impl {
     ~Impl() {
+        watch.reset();
         Clipboard::SetBackend({});
         if (frameSurface) SDL_FreeSurface(frameSurface);
         if (window) SDL_DestroyWindow(window);
@@ -99,6 +102,7 @@ struct Window::Impl {
     SDL_Window* window = nullptr;
     SDL_Surface* frameSurface = nullptr;
     bool damaged = true;
+    std::unique_ptr<DisplayWatch> watch;
 };
 
 Result<std::unique_ptr<Window>> Window::TryOpen(const std::string& title) {
@@ -124,6 +128,7 @@ Result<std::unique_ptr<Window>> Window::TryOpen(const std::string& title) {
     if (!SDL_GetWindowSurface(impl->window))
         return Failure(std::string("cannot draw in the window: ") + SDL_GetError());
     Clipboard::SetBackend([](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; });
+    impl->watch = DisplayWatch::For(impl->window);
     return std::unique_ptr<Window>(new Window(std::move(impl)));
 }
 
@@ -195,9 +200,15 @@ bool Window::damaged() const {
     return m_impl->damaged;
 }
 
-void Window::PollEvents() {
+bool Window::WakesTheLoop() const {
+    return m_impl->watch != nullptr;
+}
+
+bool Window::PollEvents() {
+    bool any = false;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        any = true;
         switch (event.type) {
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
@@ -262,6 +273,8 @@ void Window::PollEvents() {
                 break;
         }
     }
+    if (m_impl->watch) m_impl->watch->Arm();
+    return any;
 }
 
 Vector2 Window::size() const {

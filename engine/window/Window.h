@@ -14,14 +14,15 @@ namespace engine {
 // (see WindowInput). It opens portrait, with the screen's aspect, as large as fits on the
 // display; a resized window keeps the aspect with bars. While it is open, it is the desktop's
 // clipboard for engine::Clipboard. The runner presents each drawn frame (what changed of it)
-// and polls the window's events once a frame:
+// and hands the window's events to the frame loop, which polls them before it waits; on X11 and
+// Wayland the display connection is watched by the engine's reactor, so an event wakes a loop
+// that is waiting:
 //
 //     auto window = engine::Window::TryOpen("Brivane Results");   // failed: run headless
-//     while (!engine::Application::isQuitRequested()) {
-//         window->PollEvents();
-//         engine::Engine::TickRealtime();                          // the renderer draws
-//         window->Present(renderer.frame(), renderer.TakeDamage());
-//     }
+//     engine::FrameLoop loop;
+//     loop.SetInput([&] { return (*window)->PollEvents(); }, (*window)->WakesTheLoop());
+//     while (!engine::Application::isQuitRequested())
+//         if (loop.RunOnce()) (*window)->Present(renderer.frame(), renderer.TakeDamage());
 class Window {
 public:
     // Fails with the reason when there is no display to open a window on. The windowless
@@ -45,8 +46,11 @@ public:
     bool damaged() const;
     // Delivers what happened since the last call: left-button (or touch) presses, moves
     // while it is held and releases, the wheel, keys, typed text, and a close of the window, which asks the
-    // application to quit.
-    void PollEvents();
+    // application to quit. True when there was any event.
+    bool PollEvents();
+    // Whether an event arriving wakes the engine's reactor (the display connection is watched);
+    // otherwise a waiting loop must poll.
+    bool WakesTheLoop() const;
     // In window points, which pointer positions use.
     Vector2 size() const;
 

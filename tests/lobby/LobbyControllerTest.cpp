@@ -16,6 +16,7 @@
 #include "net/wire/LobbyInfo.h"
 #include "net/wire/NetworkConstent.h"
 #include "scenes/ApplicationManagerBuilder.h"
+#include "shell/ApplicationActionDialogManager.h"
 #include "shell/ApplicationLoaderController.h"
 #include "shell/ApplicationManager.h"
 #include "tests/lobby/LobbyFixture.h"
@@ -193,6 +194,12 @@ TEST_F(LobbyControllerTest, ReopeningLeavesOneReportListenerAndOneReconnectSubsc
 TEST_F(LobbyControllerTest, TheReportButtonOpensTheReport) {
     Open();
     ApplicationManager::Instance->HideDataLoader();  // as the board's market list would
+    // Without a service the market list fails once its connection is refused; the alert that
+    // says so is put away as the user would.
+    auto* alert = ApplicationManager::Instance->ApplicationActionDialog->gameObject();
+    ASSERT_TRUE(engine::Engine::PumpUntil([&] { return alert->activeSelf(); }, 5));
+    ApplicationManager::Instance->HideActionDialog();
+    engine::Engine::Advance(1);
     ASSERT_TRUE(engine::EventSystem::Click(screens.lobby->BtnMonthlyReport->gameObject()));
     EXPECT_TRUE(screens.report->gameObject()->activeSelf());
 }

@@ -3,11 +3,14 @@
 #include <curl/curl.h>
 
 #include <functional>
+#include <memory>
 
 namespace engine {
 
-// The process's one libcurl multi handle. It never waits: Perform() moves every transfer as far
-// as its sockets allow at this moment, so it can run once per frame on the frame thread.
+// The process's one libcurl multi handle, driven by the engine's reactor through libcurl's
+// multi-socket interface: libcurl names the sockets it waits on and its next time-out, the
+// IoContext watches them, and libcurl moves its transfers the moment a socket is ready or the
+// time-out expires - between frames as well as in them. Nothing here waits.
 class CurlMulti {
 public:
     CurlMulti();
@@ -19,9 +22,13 @@ public:
     void Remove(CURL* easy);
     // Reports each transfer that has finished since the last call, already removed from the multi.
     void Perform(const std::function<void(CURL*, CURLcode)>& onFinished);
+    // Whether a finished transfer waits to be reported.
+    bool HasFinished() const;
 
 private:
+    struct Sockets;
     CURLM* m_multi = nullptr;
+    std::unique_ptr<Sockets> m_sockets;
 };
 
 }  // namespace engine

@@ -133,7 +133,7 @@ struct HttpRequest::Transfer {
     }
 };
 
-// The shared multi handle and the requests it runs, polled once per frame.
+// The shared multi handle and the requests it runs, polled in every frame and turn.
 struct HttpRequest::Transfers {
     CurlMulti multi;
     std::vector<HttpRequest*> running;
@@ -145,7 +145,7 @@ struct HttpRequest::Transfers {
     static inline bool s_gone = false;
 
     Transfers()
-        : pumpId(NetworkPump::Add([this] { Poll(); })),
+        : pumpId(NetworkPump::Add([this] { Poll(); }, [this] { return NextDue(); })),
           resetHook(Engine::AddResetHook([this] { AbortAll(); })) {}
     ~Transfers() {
         Engine::RemoveResetHook(resetHook);
@@ -182,6 +182,20 @@ struct HttpRequest::Transfers {
         for (auto& weak : std::exchange(toDeliver, {})) {
             if (auto request = weak.lock()) request->Deliver();
         }
+    }
+
+    // When Poll has something to do without a socket becoming ready: a finished transfer to
+    // report or a callback to deliver (now), an owner gone (now), a time-out.
+    double NextDue() const {
+        const double now = Now();
+        if (multi.HasFinished() || !toDeliver.empty()) return now;
+        double next = NetworkPump::kNever;
+        for (HttpRequest* request : running) {
+            if (request->m_ownerAlive && !request->m_ownerAlive()) return now;
+            if (request->m_timeout > 0)
+                next = std::min(next, request->m_transfer->startTime + request->m_timeout);
+        }
+        return next;
     }
 
     // A fresh world: nothing started before it may call back into the new one.

@@ -1,5 +1,6 @@
 #include "engine/net/signalr/HubConnection.h"
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <list>
@@ -111,9 +112,14 @@ struct HubConnection::Impl final : TransportListener, std::enable_shared_from_th
     void Attach() {
         IoContext::Get();  // so that its poll runs before ours in each frame
         std::weak_ptr<Impl> weak = shared_from_this();
-        pump = NetworkPump::Add([weak] {
-            if (auto self = weak.lock()) self->Update();
-        });
+        pump = NetworkPump::Add(
+            [weak] {
+                if (auto self = weak.lock()) self->Update();
+            },
+            [weak] {
+                auto self = weak.lock();
+                return self ? self->NextDue() : NetworkPump::kNever;
+            });
     }
 
     // -- operations ------------------------------------------------------------------------
@@ -190,6 +196,27 @@ struct HubConnection::Impl final : TransportListener, std::enable_shared_from_th
         std::erase_if(aborts, [](const HttpExchange& exchange) { return !exchange.IsRunning(); });
         if (owner) CheckTime();
         Deliver();
+    }
+
+    // When Update has something to do without a socket becoming ready: notifications to
+    // deliver, transports to let go (now), or the next deadline CheckTime watches.
+    double NextDue() const {
+        if ((owner && !events.empty()) || !retired.empty()) return Now();
+        switch (phase) {
+            case Phase::AwaitingInit:
+                return transportDue;
+            case Phase::Live:
+                if (transport && transport->HasKeepAlive() && KeepAliveTimeout())
+                    return lastMessageAt + *KeepAliveTimeout();
+                break;
+            case Phase::Waiting:
+                return std::min(giveUpAt, retryAt);
+            case Phase::Resuming:
+                return std::min(giveUpAt, transportDue);
+            default:
+                break;
+        }
+        return NetworkPump::kNever;
     }
 
     void CheckTime() {

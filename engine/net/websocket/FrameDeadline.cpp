@@ -22,15 +22,20 @@ void FrameDeadline::Start(double seconds, std::function<void()> onExpired) {
     m_state->onExpired = std::move(onExpired);
     // The pump may still call a snapshot of this poll after Stop(), so it holds the state weakly.
     std::weak_ptr<State> weak = m_state;
-    m_state->pump = NetworkPump::Add([weak] {
-        auto state = weak.lock();
-        if (!state || !state->onExpired || Time::unscaledTime() < state->due) return;
-        NetworkPump::Remove(state->pump);
-        // Moved out first: the callback may destroy the deadline that owns it.
-        auto callback = std::move(state->onExpired);
-        state->onExpired = nullptr;
-        callback();
-    });
+    m_state->pump = NetworkPump::Add(
+        [weak] {
+            auto state = weak.lock();
+            if (!state || !state->onExpired || Time::unscaledTime() < state->due) return;
+            NetworkPump::Remove(state->pump);
+            // Moved out first: the callback may destroy the deadline that owns it.
+            auto callback = std::move(state->onExpired);
+            state->onExpired = nullptr;
+            callback();
+        },
+        [weak] {
+            auto state = weak.lock();
+            return state && state->onExpired ? state->due : NetworkPump::kNever;
+        });
 }
 
 void FrameDeadline::Stop() {

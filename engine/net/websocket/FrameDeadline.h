@@ -4,9 +4,9 @@
 
 namespace engine {
 
-// A one-shot time-out on the engine's unscaled clock, checked once per frame by the network
-// pump. Network phases use it instead of wall-clock timers so that tests drive them with the
-// virtual clock. Destroying or stopping it guarantees the callback never runs.
+// A one-shot time-out on the engine's unscaled clock, checked by the network pump in every frame
+// and turn; the real-clock loop wakes for it. Network phases use it instead of wall-clock timers so that
+// tests drive them with the virtual clock. Destroying or stopping it guarantees the callback never runs.
 class FrameDeadline {
 public:
     FrameDeadline() = default;

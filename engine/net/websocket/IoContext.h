@@ -14,9 +14,11 @@ class context;
 
 namespace engine {
 
-// The engine's one Asio context. It is never run on a thread of its own: the frame loop polls it
-// once per frame through NetworkPump, so every completion handler of every socket runs on the
-// frame thread and nothing above the engine needs a lock.
+// The engine's one Asio context. It is never run on a thread of its own: every frame polls it
+// through NetworkPump, and between frames the real-clock loop blocks in it (it is the engine's
+// Reactor), so every completion handler of every socket runs on the frame thread and nothing
+// above the engine needs a lock. It watches Reactor::WakeDescriptor, so a Reactor::Wake (from a
+// signal handler, say) ends a wait.
 class IoContext {
 public:
     static IoContext& Get();

@@ -2,12 +2,19 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FrameLoop.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "engine/image/Texture2D.h"
 #include "engine/net/http/WWWForm.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <ostream>
 #include <thread>
@@ -193,6 +200,7 @@ public:
     std::string url;
     std::weak_ptr<HttpRequest> pending;
     std::thread::id resumedOn;
+    int64_t resumedInFrame = 0;
     std::string body;
 
     Routine Fetch() {
@@ -200,6 +208,7 @@ public:
         pending = request;
         co_await request->SendWebRequest();
         resumedOn = std::this_thread::get_id();
+        resumedInFrame = Time::frameCount();
         body = request->text();
     }
 };
@@ -226,6 +235,82 @@ TEST_F(HttpRequestTest, StoppingTheAwaitingRoutineEndsItsRequest) {
     EXPECT_TRUE(fetcher->pending.expired());
     Engine::AdvanceFrames(2);
     EXPECT_TRUE(fetcher->body.empty());
+}
+
+// A server the test answers by hand, on the frame thread, at the moment it chooses.
+class HandServer {
+public:
+    HandServer() {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length);
+        ::listen(m_listener, 1);
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+    }
+    ~HandServer() {
+        if (m_connection >= 0) ::close(m_connection);
+        ::close(m_listener);
+    }
+    std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/"; }
+
+    // Whether a whole request has arrived; never waits.
+    bool HasRequest() {
+        if (m_connection < 0) m_connection = ::accept4(m_listener, nullptr, nullptr, SOCK_NONBLOCK);
+        char chunk[4096];
+        for (ssize_t n; m_connection >= 0 && (n = ::read(m_connection, chunk, sizeof chunk)) > 0;)
+            m_request.append(chunk, static_cast<size_t>(n));
+        return m_request.find("\r\n\r\n") != std::string::npos;
+    }
+    // The whole reply, into the socket's buffer at once.
+    void Answer(const std::string& body) {
+        const std::string reply =
+            "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+        ASSERT_EQ(::write(m_connection, reply.data(), reply.size()), static_cast<ssize_t>(reply.size()));
+    }
+
+private:
+    int m_listener = -1;
+    int m_connection = -1;
+    unsigned short m_port = 0;
+    std::string m_request;
+};
+
+class FrameAction : public Component {
+    ENGINE_COMPONENT(FrameAction)
+public:
+    std::function<void()> onUpdate;
+
+protected:
+    void Update() override {
+        if (auto action = std::exchange(onUpdate, nullptr)) action();
+    }
+};
+
+TEST_F(HttpRequestTest, AReplyArrivingDuringAFrameIsHandledBeforeTheNextFrame) {
+    HandServer hand;
+    auto* fetcher = GameObject::Create("Fetcher")->AddComponent<Fetcher>();
+    fetcher->url = hand.Url();
+    fetcher->StartCoroutine(fetcher->Fetch());
+    // The real clock: connecting and sending take the sockets' own time.
+    FrameLoop loop;
+    ASSERT_TRUE(loop.RunUntil([&] { return hand.HasRequest(); }, 10));
+
+    // The reply lands while a frame is busy with its components.
+    int64_t answeredInFrame = 0;
+    GameObject::Create("Answerer")->AddComponent<FrameAction>()->onUpdate = [&] {
+        hand.Answer("late");
+        answeredInFrame = Time::frameCount();
+    };
+    ASSERT_TRUE(loop.RunUntil([&] { return answeredInFrame > 0; }, 10));
+    EXPECT_TRUE(fetcher->body.empty());  // that frame had no time to read it
+
+    ASSERT_TRUE(loop.RunUntil([&] { return !fetcher->body.empty(); }, 10));
+    EXPECT_EQ(fetcher->body, "late");
+    EXPECT_EQ(fetcher->resumedInFrame, answeredInFrame);
 }
 
 class Owner : public Component {

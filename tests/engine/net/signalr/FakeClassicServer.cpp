@@ -84,16 +84,23 @@ public:
     SocketSession(FakeClassicServer::Impl& server, beast::tcp_stream stream)
         : m_server(server), m_ws(std::move(stream)) {}
 
+    // A push is owed to the socket from the moment its request is read: the client may hear the
+    // upgrade answer before the accept's own completion runs here, and push right away.
     void Start(const http::request<http::string_body>& request, std::string first) {
+        m_server.sockets.push_back(shared_from_this());
         m_ws.async_accept(request, [self = shared_from_this(), first](error_code ec) {
             if (ec) return;
-            self->m_server.sockets.push_back(self);
+            self->m_open = true;
             if (!first.empty()) self->Send(first);
+            for (auto& text : std::exchange(self->m_early, {})) self->Send(std::move(text));
             self->Read();
         });
     }
 
-    void Send(std::string text) { m_outbox.Push(std::move(text), Writer()); }
+    void Send(std::string text) {
+        if (!m_open) return m_early.push_back(std::move(text));
+        m_outbox.Push(std::move(text), Writer());
+    }
 
     void Drop() {
         error_code ignored;
@@ -124,6 +131,8 @@ private:
     websocket::stream<beast::tcp_stream> m_ws;
     beast::flat_buffer m_buffer;
     Outbox m_outbox;
+    bool m_open = false;
+    std::vector<std::string> m_early;
 };
 
 FakeClassicServer::Request Record(const http::request<http::string_body>& request) {
