@@ -19,6 +19,9 @@ bool EmbeddedService::Start(const std::string& dataFolder, bool verbose) {
         return false;
     }
     settings->Listen = "127.0.0.1:0";
+    // One user on this machine: a pool sized to its cores would hold a thread and a data-file
+    // connection with its cache per core for nothing.
+    if (settings->Workers == 0) settings->Workers = 2;
     service::LogSink log = [verbose](std::string_view line) {
         if (verbose) std::cerr << "service: " << line << '\n';
     };
