@@ -43,14 +43,17 @@ public:
     virtual void OnPointerClick(PointerEventData& eventData) = 0;
 };
 
-// A drag starts when a pressed pointer has moved EventSystem::kDragThreshold pixels from where
+// A drag starts when a pressed pointer has moved EventSystem::dragThreshold() pixels from where
 // it went down; it goes to the nearest object, from the pressed target up its parents, with an
-// enabled IDragHandler. From then on the press is no click: the pressed object gets its release
+// enabled IDragHandler that can drag. From then on the press is no click: the pressed object gets its release
 // at once and the drag handler every move (the first carrying the whole way from the press).
 class IDragHandler {
 public:
     virtual ~IDragHandler() = default;
     virtual void OnDrag(PointerEventData& eventData) = 0;
+    // Whether a drag would do anything now; a press on one that would not stays a click
+    // however the pointer wobbles (a list whose rows all fit does not scroll).
+    virtual bool CanDrag() const { return true; }
 };
 
 // The mouse wheel, at the nearest object from the target under the pointer up its parents.

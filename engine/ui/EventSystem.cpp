@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventData.h"
@@ -25,6 +26,13 @@ struct PointerState {
 PointerState& Pointer() {
     static PointerState state;
     return state;
+}
+
+float s_dragThreshold = EventSystem::kDragThreshold;
+
+bool Wobbled(Vector2 point) {
+    const Vector2 moved = point - Pointer().pressPosition;
+    return std::hypot(moved.x, moved.y) >= s_dragThreshold;
 }
 
 // Reverse draw order: children from the last, each before its parent.
@@ -100,7 +108,11 @@ void EventSystem::PointerDown(Vector2 screenPoint) {
     pointer.pressPosition = screenPoint;
     pointer.lastPosition = screenPoint;
     pointer.dragging = false;
-    pointer.drag = HandlerObject<IDragHandler>(hit);
+    pointer.drag.Reset();
+    if (GameObject* dragged = HandlerObject<IDragHandler>(hit)) {
+        for (auto* handler : HandlersOn<IDragHandler>(dragged))
+            if (handler->CanDrag()) pointer.drag = dragged;
+    }
     pointer.press.Reset();
     if (GameObject* pressed = HandlerObject<IPointerDownHandler>(hit)) {
         pointer.press = pressed;
@@ -116,8 +128,7 @@ void EventSystem::PointerMove(Vector2 screenPoint) {
     GameObject* dragged = pointer.drag.Get();
     if (!dragged) return;
     if (!pointer.dragging) {
-        const Vector2 moved = screenPoint - pointer.pressPosition;
-        if (std::hypot(moved.x, moved.y) < kDragThreshold) return;
+        if (!Wobbled(screenPoint)) return;
         BeginDrag(screenPoint);
     }
     PointerEventData data = EventData(screenPoint, nullptr);
@@ -135,8 +146,21 @@ void EventSystem::PointerUp(Vector2 screenPoint) {
     PointerEventData data = EventData(screenPoint, hit);
     pointer.press.Reset();
     for (auto* handler : HandlersOn<IPointerUpHandler>(pressed)) handler->OnPointerUp(data);
-    if (HandlerObject<IPointerClickHandler>(hit) != pressed) return;
+    if (HandlerObject<IPointerClickHandler>(hit) != pressed && Wobbled(screenPoint)) return;
     for (auto* handler : HandlersOn<IPointerClickHandler>(pressed)) handler->OnPointerClick(data);
+}
+
+void EventSystem::SetDragThreshold(float screenPixels) {
+    static bool hooked = [] {
+        Engine::AddResetHook([] { s_dragThreshold = kDragThreshold; });
+        return true;
+    }();
+    (void)hooked;
+    s_dragThreshold = screenPixels > 0 ? screenPixels : kDragThreshold;
+}
+
+float EventSystem::dragThreshold() {
+    return s_dragThreshold;
 }
 
 void EventSystem::Scroll(Vector2 screenPoint, Vector2 delta) {

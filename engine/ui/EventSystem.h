@@ -21,13 +21,19 @@ class Graphic;
 //
 // From the target, the press goes to the nearest object up the parents with an enabled
 // IPointerDownHandler (or else IPointerClickHandler); the release goes to that object; the
-// click follows when the release lands where the same object handles clicks. A press that
-// moves kDragThreshold pixels or more becomes a drag (see IDragHandler) and is no click; a
-// smaller wobble keeps it a click. Objects under a RectMask2D are hit only inside its rectangle.
+// click follows when the release lands where the same object handles clicks, or where the
+// press was (the widget may have moved under a pointer that did not: a dialog sliding in). A
+// press that moves dragThreshold() pixels or more becomes a drag (see IDragHandler) when
+// there is something to drag, and is no click; a smaller wobble keeps it a click. Objects
+// under a RectMask2D are hit only inside its rectangle.
 class EventSystem {
 public:
-    // Pixels a press may move and still be a click.
+    // Pixels a press may move and still be a click, on the phone's screen.
     static constexpr float kDragThreshold = 10;
+    // Where the screen is shown smaller (a desktop window), the same hand movement covers more
+    // of its pixels: the runner sets the threshold in screen pixels; kDragThreshold by default.
+    static void SetDragThreshold(float screenPixels);
+    static float dragThreshold();
 
     static void PointerDown(Vector2 screenPoint);
     // The pressed pointer's move; without a press it does nothing.

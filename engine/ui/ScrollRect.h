@@ -41,6 +41,8 @@ public:
     void ScrollBy(float amount);
 
     void OnDrag(PointerEventData& eventData) override;
+    // Only a content taller than the viewport scrolls.
+    bool CanDrag() const override { return Range() > 0; }
     void OnScroll(PointerEventData& eventData) override;
 
 protected:

@@ -1,5 +1,6 @@
 #include "engine/window/WindowInput.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/Engine.h"
@@ -18,6 +19,14 @@ Vector2 ScreenPoint(Vector2 windowPoint, Vector2 windowSize) {
     return WindowLayout::ToScreen(windowPoint, screen, windowSize);
 }
 
+// A click's wobble is the hand's, in the window's pixels, however small the screen shows.
+void SetDragThreshold(Vector2 windowSize) {
+    Vector2 screen(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+    const Rect shown = WindowLayout::Viewport(screen, windowSize);
+    const float screenPerWindow = shown.width > 0 ? screen.x / shown.width : 1;
+    EventSystem::SetDragThreshold(EventSystem::kDragThreshold * std::max(1.0f, screenPerWindow));
+}
+
 void DeleteLastCharacter(InputField& field) {
     std::string text = field.text();
     if (text.empty()) return;
@@ -30,6 +39,7 @@ void DeleteLastCharacter(InputField& field) {
 }  // namespace
 
 void WindowInput::PointerDown(Vector2 windowPoint, Vector2 windowSize) {
+    SetDragThreshold(windowSize);
     EventSystem::PointerDown(ScreenPoint(windowPoint, windowSize));
 }
 

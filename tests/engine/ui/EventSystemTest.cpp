@@ -132,6 +132,21 @@ TEST_F(EventSystemTest, AClickNeedsThePressAndTheReleaseOnTheSameTarget) {
     EXPECT_EQ(clicks, "");
 }
 
+// A dialog sliding in moves its button under a pointer that stays put: the press is still its.
+TEST_F(EventSystemTest, APointerThatStaysPutClicksTheWidgetThatMovedUnderIt) {
+    Button* ok = MakeButton("Ok", canvas, {0, 0, 100, 100});
+    MakeButton("Beside", canvas, {200, 0, 100, 100});
+    auto* rect = static_cast<RectTransform*>(ok->transform());
+    EventSystem::PointerDown({50, 50});
+    rect->SetAnchoredPosition({-80, 0});  // now 20 wide under the pointer's left
+    EventSystem::PointerUp({50, 50});
+    EXPECT_EQ(clicks, "Ok");
+    // Slid off on purpose: no click.
+    EventSystem::PointerDown({10, 50});
+    EventSystem::PointerUp({250, 50});
+    EXPECT_EQ(clicks, "Ok");
+}
+
 TEST_F(EventSystemTest, ATriggerSeesThePressAndTheReleaseWhereverItEnds) {
     GameObject* pad = MakeButton("Pad", canvas, {0, 0, 100, 100})->gameObject();
     std::string seen;

@@ -107,6 +107,17 @@ TEST_F(ScrollRectTest, APressThatBarelyMovesStillTogglesTheRowOfAScrolledList) {
     for (int i = 0; i < 10; ++i) EXPECT_EQ(rows[i]->isOn(), i == 4) << i;
 }
 
+// A list whose rows all fit (an open drop-down list of a few options) does not scroll, so a
+// hand that wobbles while it clicks still picks the row.
+TEST_F(ScrollRectTest, InAListThatFitsAWobblingPressIsStillAClick) {
+    scroll->content->SetSizeDelta({0, 400});
+    for (int i = 4; i < 10; ++i) rows[i]->gameObject()->SetActive(false);
+    Engine::AdvanceFrames(1);
+    Drag({{200, 750}, {215, 740}, {212, 738}});
+    EXPECT_FLOAT_EQ(Scrolled(), 0);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(rows[i]->isOn(), i == 1) << i;
+}
+
 TEST_F(ScrollRectTest, ARowOutsideTheViewportIsNotHit) {
     EXPECT_EQ(HitAt({200, 450}), nullptr);  // row 4, below the viewport
     Drag({{200, 600}, {200, 850}});         // row 0 now spans 1050..1150, row 1 950..1050

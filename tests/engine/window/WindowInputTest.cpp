@@ -127,6 +127,34 @@ TEST_F(WindowInputTest, TheWheelAndADragWithTheButtonHeldScrollTheListUnderThePo
     EXPECT_FLOAT_EQ(rows->anchoredPosition().y, 300);
 }
 
+// The window shows the phone at half size: a wobble of a few window pixels is twice as many of
+// the screen's, and still a click.
+TEST_F(WindowInputTest, ADragStartsAfterTenWindowPixelsHoweverSmallTheScreenShows) {
+    GameObject* list = GameObject::Create("List", canvas->transform());
+    RectTransform::Add(list, {0, 0}, {1, 0}, {0.5f, 0}, {0, 1000}, {0, 1000});  // window y 170..670
+    list->AddComponent<Image>();
+    GameObject* content = GameObject::Create("Content", list->transform());
+    auto* rows = RectTransform::Add(content, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 3000});
+    GameObject* row = GameObject::Create("Row", content->transform());
+    RectTransform::Add(row, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 1000});
+    row->AddComponent<Image>();
+    int pressed = 0;
+    row->AddComponent<Button>()->onClick.AddListener([&] { ++pressed; });
+    list->AddComponent<ScrollRect>()->content = rows;
+
+    WindowInput::PointerDown({270, 400}, kWindow);
+    WindowInput::PointerMove({276, 406}, kWindow);  // 8.5 window points, 17 screen pixels
+    WindowInput::PointerUp({276, 406}, kWindow);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_FLOAT_EQ(rows->anchoredPosition().y, 0);
+
+    WindowInput::PointerDown({270, 400}, kWindow);
+    WindowInput::PointerMove({270, 388}, kWindow);  // 12 window points: a drag
+    WindowInput::PointerUp({270, 388}, kWindow);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_FLOAT_EQ(rows->anchoredPosition().y, 24);
+}
+
 TEST_F(WindowInputTest, ClosingTheWindowAsksTheApplicationToQuit) {
     WindowInput::CloseRequested();
     EXPECT_TRUE(Application::isQuitRequested());
