@@ -33,10 +33,14 @@ int Fail(const std::string& message, int code = 1) {
 }
 
 // The app keeps its preferences, login and keys in the data folder: one it cannot write to, or a
-// key store it cannot use, leaves it unusable, so the run stops before anything starts.
+// key store it cannot use, leaves it unusable, so the run stops before anything starts. The
+// folder is the user's only: one others can read (made by hand, or by an older version) is taken
+// back, and one of another user is refused.
 engine::Result<void> CheckDataFolder(const std::string& folder) {
     if (!engine::Directory::Exists(folder))
         if (auto made = engine::Directory::CreatePrivateDirectory(folder); !made) return made;
+    if (auto mine = engine::Directory::MakePrivate(folder); !mine)
+        return engine::Failure("the data folder must be this user's own: " + mine.Error());
     if (::access(folder.c_str(), W_OK | X_OK) != 0)
         return engine::Failure("cannot write to the data folder " + folder + ": " + std::strerror(errno));
     if (auto key = engine::KeyStore::GetOrCreate("push-registration"); !key)
@@ -75,6 +79,8 @@ int main(int argc, char** argv) {
             engine::Path::Combine(engine::Application::DesktopDownloadsFolder(), "Brivane Results");
     const std::string dataFolder = engine::Application::persistentDataPath();
     if (auto usable = CheckDataFolder(dataFolder); !usable) return Fail(usable.Error());
+    if (auto mine = engine::Directory::MakePrivate(engine::Application::temporaryCachePath()); !mine)
+        return Fail("the cache folder must be this user's own: " + mine.Error());
 
     EmbeddedService embedded;
     DeploymentSettings settings;

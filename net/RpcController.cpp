@@ -7,6 +7,7 @@
 #include "common/ExtensionLibrary.h"
 #include "engine/core/Log.h"
 #include "net/ServerManager.h"
+#include "net/wire/SecretMembers.h"
 #include "shell/ApplicationManager.h"
 
 engine::WeakRef<RpcController> RpcController::Instance;
@@ -70,7 +71,7 @@ std::vector<RpcRequestModel>& RpcController::ManageRPCRequest(const RpcRequestMo
 }
 
 void RpcController::RpcResponse(const BaseDataModel& responseData) {
-    engine::Log::Info(responseData.Data.Json());
+    engine::Log::Info(wire::MaskSecretMembers(responseData.Data.Json()));
     if (ExtensionLibrary::IsNullOrEmpty(responseData.Method)) {
         ApplicationManager* app = ApplicationManager::Instance;
         if (!app) return;

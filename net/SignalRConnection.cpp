@@ -15,6 +15,7 @@
 #include "net/wire/Methods.h"
 #include "net/wire/NetworkConstent.h"
 #include "net/wire/OrderedMap.h"
+#include "net/wire/SecretMembers.h"
 
 using engine::ConnectionStates;
 using engine::Log;
@@ -271,7 +272,7 @@ namespace {
 template <class T>
 void SendRecord(HubClient* client, std::string_view hubMethod, const T& record, std::string_view logPrefix) {
     const std::string json = wire::Serialize(record);
-    if (!logPrefix.empty()) Log::Info(std::string(logPrefix) + "\n" + json);
+    if (!logPrefix.empty()) Log::Info(std::string(logPrefix) + "\n" + wire::MaskSecretMembers(json));
     auto cipher = Encrypt::ToEncrypt(json, Constant::GameServerKey.value_or(""));
     if (!cipher) {
         Log::Error(std::string(hubMethod) + ": the request could not be enciphered: " + cipher.Error());

@@ -161,11 +161,16 @@ bool PreferenceManager::GetAudioStatus() {
 }
 
 void PreferenceManager::SetUserProfile(std::string_view data) {
-    engine::PlayerPrefs::SetString(PrefKey::USER_PROFILE, data);
+    engine::SecurePrefs::SetString(PrefKey::USER_PROFILE, data);
+    engine::PlayerPrefs::DeleteKey(PrefKey::USER_PROFILE);
 }
 
 std::optional<UserProfileModel> PreferenceManager::GetUserProfile() {
-    return ParseRecord<UserProfileModel>(engine::PlayerPrefs::GetString(PrefKey::USER_PROFILE));
+    // A profile an older version kept in the clear moves into the sealed store on first read.
+    if (!engine::SecurePrefs::HasKey(PrefKey::USER_PROFILE) &&
+        engine::PlayerPrefs::HasKey(PrefKey::USER_PROFILE))
+        SetUserProfile(engine::PlayerPrefs::GetString(PrefKey::USER_PROFILE));
+    return ParseRecord<UserProfileModel>(engine::SecurePrefs::GetString(PrefKey::USER_PROFILE));
 }
 
 bool PreferenceManager::UpdateUserProfile(

@@ -12,10 +12,11 @@
 // The application's memory between runs: the cached profile, the operator's contact record,
 // the UI scale ratio, the login record, the two sound switches, the version that last ran and
 // the last board the user saw.
-// A thin layer over PlayerPrefs (records as JSON text); the login record holds a password and
-// lives in SecurePrefs instead, sealed at rest. Nothing is kept here between calls: every read
-// goes to the store and parses afresh, every write is visible to the next read at once.
-// Frame thread only.
+// A thin layer over PlayerPrefs (records as JSON text); the login record and the profile hold
+// the login secret (a guest's login id, social id and mobile number are its password) and the
+// account's Guid, and live in SecurePrefs instead, sealed at rest. Nothing is kept here between calls: every
+// read goes to the store and parses afresh, every write is visible to the next read at once. Frame thread
+// only.
 class PreferenceManager {
 public:
     static constexpr const char* KEY_APP_VERSION = "app_version";

@@ -1,6 +1,8 @@
 #include "service/Database.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace service {
 
@@ -52,6 +54,10 @@ bool Statement::IsNull(int column) const {
 }
 
 std::unique_ptr<Database> Database::Open(const std::string& path, std::string& error) {
+    // SQLite makes a new file (and its journal, whose mode follows the file's) readable by all;
+    // the users' password digests and Guids are nobody else's business.
+    if (path != ":memory:")
+        if (int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); fd >= 0) ::close(fd);
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {

@@ -12,6 +12,7 @@
 #include "engine/device/SystemInfo.h"
 #include "net/ServerManager.h"
 #include "net/wire/Json.h"
+#include "net/wire/SecretMembers.h"
 #include "prefs/PreferenceManager.h"
 #include "records/Api.h"
 #include "records/MarketModel.h"
@@ -200,8 +201,8 @@ void ApiController::RaiseApi(const std::string& method, const Parameters& data, 
 void ApiController::LogRequest(const std::string& method, const Parameters& data) const {
     // Secrets never reach the log; the request itself carries them unchanged.
     Parameters shown = data;
-    for (std::string_view secret : {Param::PASSWORD, Param::OTP})
-        if (auto it = shown.find(secret); it != shown.end()) it->second = "***";
+    for (auto& [name, value] : shown)
+        if (wire::IsSecretMember(name)) value = "***";
     engine::Log::Info(ExtensionLibrary::ToCustomFormatString(
         "Request API :: " + method + " || Data :: " + wire::Serialize(shown),
         ExtensionLibrary::CustomColors::BLUE, ExtensionLibrary::CustomTextSize::TEN));
@@ -236,7 +237,8 @@ void ApiController::ApiResponse(const BaseDataModel& responseData) {
         manager->HideLoader();
         if (hidesDataLoader) manager->HideDataLoader();
     }
-    engine::Log::Info(Colored("Response Api :: " + method + " || Response " + dataText, Colors::green));
+    engine::Log::Info(Colored(
+        "Response Api :: " + method + " || Response " + wire::MaskSecretMembers(dataText), Colors::green));
 
     // Data that does not fit the record is logged and dropped, like any unreadable reply.
     auto fail = [&](const std::string& error) {

@@ -83,15 +83,11 @@ Result<std::string> File::ReadAllText(const std::string& path) {
 }
 
 Result<void> File::WriteAllBytes(const std::string& path, std::span<const uint8_t> bytes) {
-    return WriteReplacing(path, bytes, 0644);
+    return WriteReplacing(path, bytes, 0600);
 }
 
 Result<void> File::WriteAllText(const std::string& path, std::string_view text) {
     return WriteAllBytes(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
-}
-
-Result<void> File::WritePrivate(const std::string& path, std::span<const uint8_t> bytes) {
-    return WriteReplacing(path, bytes, 0600);
 }
 
 Result<void> File::Delete(const std::string& path) {
@@ -105,15 +101,39 @@ bool Directory::Exists(const std::string& path) {
 }
 
 Result<void> Directory::CreateDirectory(const std::string& path) {
-    std::error_code ec;
-    fs::create_directories(path, ec);
-    if (ec && !fs::is_directory(path)) return Failure("cannot create folder " + path + ": " + ec.message());
+    // Level by level, so that every folder made here gets the mode, parents included.
+    fs::path made;
+    for (const fs::path& part : fs::path(path)) {
+        made /= part;
+        if (part.empty() || ::mkdir(made.c_str(), 0700) == 0 || errno == EEXIST) continue;
+        return Failure(Errno("cannot create folder", path));
+    }
+    if (!Exists(path)) return Failure("cannot create folder " + path + ": a file has that name");
     return {};
 }
 
 Result<void> Directory::CreatePrivateDirectory(const std::string& path) {
     if (auto created = CreateDirectory(path); !created) return created;
     if (::chmod(path.c_str(), 0700) != 0) return Failure(Errno("cannot set mode of", path));
+    return {};
+}
+
+Result<void> Directory::MakePrivate(const std::string& path) {
+    struct stat folder {};
+    if (::lstat(path.c_str(), &folder) != 0) return Failure(Errno("cannot inspect", path));
+    if (!S_ISDIR(folder.st_mode)) return Failure(path + " is not a folder");
+    if (folder.st_uid != ::geteuid()) return Failure(path + " belongs to another user");
+    auto tighten = [](const fs::path& entry) {
+        struct stat info {};
+        if (::lstat(entry.c_str(), &info) != 0 || S_ISLNK(info.st_mode) || info.st_uid != ::geteuid()) return;
+        if (info.st_mode & 077) ::chmod(entry.c_str(), info.st_mode & 0700);
+    };
+    tighten(path);
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(path, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec))
+        tighten(it->path());
+    if (ec) return Failure("cannot walk " + path + ": " + ec.message());
     return {};
 }
 

@@ -36,7 +36,7 @@ Result<void> CreateKey(const std::string& path) {
     if (RAND_bytes(key.data(), static_cast<int>(key.size())) != 1)
         return Failure("no random bytes for a new key");
     std::string tmp = path + ".new-" + std::to_string(::getpid());
-    auto written = File::WritePrivate(tmp, key);
+    auto written = File::WriteAllBytes(tmp, key);
     OPENSSL_cleanse(key.data(), key.size());
     if (!written) return written;
     int rc = ::link(tmp.c_str(), path.c_str());

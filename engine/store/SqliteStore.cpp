@@ -1,6 +1,8 @@
 #include "engine/store/SqliteStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -34,6 +36,9 @@ SqliteStore::~SqliteStore() {
 bool SqliteStore::Open(const std::string& path) {
     Close();
     m_path = path;
+    // SQLite makes a new file (and its journal, whose mode follows the file's) readable by all;
+    // made here first, it is the user's only.
+    if (int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); fd >= 0) ::close(fd);
     if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         Fail("cannot open");
@@ -42,7 +47,9 @@ bool SqliteStore::Open(const std::string& path) {
     }
     // Another process (an earlier run still closing) may hold the write lock for a moment.
     sqlite3_busy_timeout(m_db, 2000);
+    // A value deleted or replaced leaves no copy behind in the file's free pages.
     if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=FULL") ||
+        !Exec("PRAGMA secure_delete=ON") ||
         !Exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
               "value)")) {
         Close();
@@ -141,11 +148,20 @@ bool SqliteStore::Delete(std::string_view key) {
         Fail("cannot delete from");
         return false;
     }
+    Purge();
     return true;
 }
 
 bool SqliteStore::DeleteAll() {
-    return m_db && Exec("DELETE FROM prefs");
+    if (!m_db || !Exec("DELETE FROM prefs")) return false;
+    Purge();
+    return true;
+}
+
+void SqliteStore::Purge() {
+    // The journal still holds earlier copies of the pages: fold it into the file, whose freed
+    // pages secure_delete has zeroed, and empty it. Deleting is rare, so this costs little.
+    sqlite3_wal_checkpoint_v2(m_db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }
 
 bool SqliteStore::Exec(const char* sql) {

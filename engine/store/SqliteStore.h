@@ -46,6 +46,7 @@ public:
     bool DeleteAll();
 
 private:
+    void Purge();
     bool Exec(const char* sql);
     void Fail(std::string_view what);
 

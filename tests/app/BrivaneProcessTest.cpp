@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -185,6 +186,62 @@ TEST_F(BrivaneProcess, ADataFolderTheAppCannotUseStopsTheRunWithOneLineSayingWhy
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_EQ(run.out, "") << "nothing ran";
     }
+}
+
+// Each file or folder under `root` whose mode is not the user's only (0600, folders 0700).
+std::vector<std::string> NotPrivate(const std::string& root) {
+    std::vector<std::string> wrong;
+    auto check = [&](const std::filesystem::path& path) {
+        struct stat info {};
+        lstat(path.c_str(), &info);
+        const unsigned expected = S_ISDIR(info.st_mode) ? 0700 : 0600;
+        if ((info.st_mode & 07777) != expected) wrong.push_back(path.string());
+    };
+    check(root);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) check(entry.path());
+    return wrong;
+}
+
+TEST_F(BrivaneProcess, EveryFileAndFolderTheAppWritesIsTheUsersOnlyAlsoInAFolderMadeWide) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> prepare;
+    };
+    const std::vector<Case> cases{
+        {"made fresh", [](const std::string&) {}},
+        {"made by hand at 0755, with what an older version left at 0644",
+         [](const std::string& data) {
+             ASSERT_EQ(mkdir(data.c_str(), 0755), 0);
+             ASSERT_EQ(mkdir((data + "/ImageDownloader").c_str(), 0755), 0);
+             for (const char* name : {"/device_id", "/ImageDownloader/0A1B.png"}) {
+                 ASSERT_TRUE(engine::File::WriteAllText(data + name, "old"));
+                 chmod((data + name).c_str(), 0644);
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string data = folder.root() + "/" + std::to_string(&c - cases.data());
+        c.prepare(data);
+        const Outcome run = Brivane({"--headless", "--quit-after", "3", "--data", data});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        for (const char* written :
+             {"prefs.db", "secure_prefs.db", "device_id", "cache", "keystore", "keystore/secure_prefs.key",
+              "keystore/push-registration.key", "keystore/service-api.key",
+              "keystore/service-game-server.key", "service.db", "hub-token.key"})
+            EXPECT_TRUE(std::filesystem::exists(data + "/" + written)) << written;
+        EXPECT_EQ(NotPrivate(data), std::vector<std::string>{});
+    }
+}
+
+TEST_F(BrivaneProcess, ADataFolderOfAnotherUserIsRefused) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+    ASSERT_EQ(mkdir(folder.data().c_str(), 0755), 0);
+    ASSERT_EQ(chown(folder.data().c_str(), 65534, 65534), 0);
+    const Outcome run = Brivane({"--headless", "--quit-after", "3", "--data", folder.data()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.starts_with("brivane: the data folder must be this user's own: ")) << run.err;
+    EXPECT_NE(run.err.find("belongs to another user"), std::string::npos) << run.err;
 }
 
 TEST_F(BrivaneProcess, BadSettingsAreRefusedBeforeAnythingRuns) {

@@ -29,6 +29,19 @@ TEST_F(WholeAppTest, AFreshStartAuthorizesRegistersTheGuestAndOpensTheLobbyWithN
     EXPECT_EQ(PreferenceManager::GetUserProfile()->UserId, std::to_string(UserIdAtService()));
 }
 
+TEST_F(WholeAppTest, AGuestsLogHoldsNeitherItsDeviceIdNorItsGuid) {
+    ReachLobby();
+    auto user = Store()->FindUserByLogin("whole-app-phone");
+    ASSERT_TRUE(user);
+    ASSERT_FALSE(user->Guid.empty());
+    // The device id is the guest's login id and password; the Guid proves the account.
+    EXPECT_TRUE(log.Contains("Request API :: user-registration"));
+    for (const std::string& line : log.texts()) {
+        EXPECT_EQ(line.find("whole-app-phone"), std::string::npos) << line;
+        EXPECT_EQ(line.find(user->Guid), std::string::npos) << line;
+    }
+}
+
 TEST_F(WholeAppTest, TheBoardShowsExactlyTheFollowedMarketsWithTheirTexts) {
     ReachLobby();
     {

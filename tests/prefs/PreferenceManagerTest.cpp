@@ -40,7 +40,7 @@ protected:
         return bytes;
     }
 
-    static std::string StoredProfile() { return engine::PlayerPrefs::GetString(PrefKey::USER_PROFILE); }
+    static std::string StoredProfile() { return engine::SecurePrefs::GetString(PrefKey::USER_PROFILE); }
 
     engine::TempDataFolder m_folder;
 };
@@ -105,7 +105,6 @@ TEST_F(PreferenceManagerTest, RecordsAndTheRatioReadBackFromTheirKeys) {
     EXPECT_EQ(PreferenceManager::GetContactUsData(), contact);
     EXPECT_EQ(engine::PlayerPrefs::GetString("contact_us_data"), wire::Serialize(contact));
     EXPECT_EQ(PreferenceManager::GetUserProfile(), profile);
-    EXPECT_EQ(engine::PlayerPrefs::GetString("user_profile"), wire::Serialize(profile));
 
     PreferenceManager::SetUserProfile("{not json");
     EXPECT_FALSE(PreferenceManager::GetUserProfile());
@@ -123,6 +122,25 @@ TEST_F(PreferenceManagerTest, TheLoginRecordNeverReachesTheDiskInTheClear) {
     EXPECT_EQ(disk.find("pa55-Qx9-unique"), std::string::npos);
     EXPECT_EQ(disk.find("guest-4711"), std::string::npos);
     EXPECT_FALSE(engine::PlayerPrefs::HasKey(PrefKey::LOGIN_CREDENTIALS));
+}
+
+TEST_F(PreferenceManagerTest, TheProfileNeverReachesTheDiskInTheClearAndAnOldPlainOneMovesIn) {
+    UserProfileModel profile;
+    profile.UserId = "1001";
+    profile.LoginId = profile.MobileNo = "device-4f2a9c";
+    profile.Guid = "guid-77c1e0d2";
+    const std::string json = wire::Serialize(profile);
+    // As an older version stored it: in the clear.
+    engine::PlayerPrefs::SetString(PrefKey::USER_PROFILE, json);
+    ASSERT_NE(AllStoredBytes().find("guid-77c1e0d2"), std::string::npos);
+
+    EXPECT_EQ(PreferenceManager::GetUserProfile(), profile);
+    EXPECT_FALSE(engine::PlayerPrefs::HasKey(PrefKey::USER_PROFILE));
+    PreferenceManager::SetUserProfile(json);
+    EXPECT_EQ(PreferenceManager::GetUserProfile(), profile);
+    const std::string disk = AllStoredBytes();
+    EXPECT_EQ(disk.find("guid-77c1e0d2"), std::string::npos);
+    EXPECT_EQ(disk.find("device-4f2a9c"), std::string::npos);
 }
 
 TEST_F(PreferenceManagerTest, ResetLoginInfoLeavesNoRecord) {
@@ -227,9 +245,9 @@ TEST_F(UpdateUserProfileTest, ANumberOrFlagThatDoesNotParseStoresNothing) {
 }
 
 TEST_F(UpdateUserProfileTest, WithoutACachedProfileNothingIsStored) {
-    engine::PlayerPrefs::DeleteKey(PrefKey::USER_PROFILE);
+    engine::SecurePrefs::DeleteKey(PrefKey::USER_PROFILE);
     EXPECT_FALSE(Update({{"UName", "Ann"}}));
-    EXPECT_FALSE(engine::PlayerPrefs::HasKey(PrefKey::USER_PROFILE));
+    EXPECT_FALSE(engine::SecurePrefs::HasKey(PrefKey::USER_PROFILE));
 }
 
 }  // namespace

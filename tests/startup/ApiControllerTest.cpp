@@ -11,6 +11,7 @@
 #include "engine/device/SystemInfo.h"
 #include "engine/image/Texture2D.h"
 #include "engine/store/PlayerPrefs.h"
+#include "engine/store/SecurePrefs.h"
 #include "net/wire/ApiDataModel.h"
 #include "net/wire/Encrypt.h"
 #include "net/wire/Json.h"
@@ -262,7 +263,7 @@ TEST_F(ApiControllerRequestTest, ARequestTheServiceNeverEndsOrOverfillsEndsInThe
     }
 }
 
-TEST_F(ApiControllerRequestTest, TheRequestLogMasksThePasswordAndTheOneTimePasswordOnly) {
+TEST_F(ApiControllerRequestTest, TheRequestLogMasksEveryFieldThatCarriesTheLoginSecret) {
     LoginRegModel registration = GuestModel("secret-pass");
     registration.LoginId = "login-1";
     registration.SocialId = "social-1";
@@ -272,11 +273,11 @@ TEST_F(ApiControllerRequestTest, TheRequestLogMasksThePasswordAndTheOneTimePassw
     ASSERT_TRUE(WaitForEnvelopes(1));
 
     const std::string expected =
-        R"(Request API :: user-registration || Data :: {"MobileNo":"","LoginId":"login-1","UName":"","Otp":"***","Password":"***","RegType":"GUEST","SocialId":"social-1"})";
+        R"(Request API :: user-registration || Data :: {"MobileNo":"***","LoginId":"***","UName":"","Otp":"***","Password":"***","RegType":"GUEST","SocialId":"***"})";
     EXPECT_TRUE(log.Contains(expected));
     for (const std::string& line : log.texts()) {
-        EXPECT_EQ(line.find("secret-pass"), std::string::npos) << line;
-        EXPECT_EQ(line.find("9911"), std::string::npos) << line;
+        for (const char* secret : {"secret-pass", "9911", "login-1", "social-1"})
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
     }
     const Params sent = ParamsOf(Envelopes()[0]);
     EXPECT_EQ(sent[3], (std::pair<std::string, std::string>{"Otp", "9911"}));
@@ -305,7 +306,7 @@ TEST_F(ApiControllerRequestTest, NothingIsSentWhenTheDeviceHasNoIpv4AddressOrNob
     engine::DeviceProfile::Current().hostAddresses = std::vector<std::string>{"192.168.1.5"};
 
     // Without a cached profile there is no user to speak for (the record's default id is not one).
-    engine::PlayerPrefs::DeleteKey("user_profile");
+    engine::SecurePrefs::DeleteKey("user_profile");
     world.api->GetMarketList();
     world.api->GetMarketNameList();
     world.api->SubscribeMarket("3", true);

@@ -36,17 +36,58 @@ TEST(FileTest, FailuresAreReportedWithTheirReason) {
     EXPECT_FALSE(Directory::CreateDirectory(folder.root() + "/plain/sub"));
 }
 
-TEST(FileTest, PrivateFilesAndFoldersAreForTheUserOnly) {
+unsigned ModeOf(const std::string& path) {
+    struct stat info {};
+    ::lstat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+TEST(FileTest, WhatTheAppWritesIsTheUsersOnlyWhateverTheUmask) {
     TempDataFolder folder;
-    std::string dir = folder.root() + "/keys";
-    ASSERT_TRUE(Directory::CreatePrivateDirectory(dir));
-    ASSERT_TRUE(File::WritePrivate(dir + "/k", std::vector<uint8_t>{1}));
-    struct stat d {
-    }, f{};
-    ::stat(dir.c_str(), &d);
-    ::stat((dir + "/k").c_str(), &f);
-    EXPECT_EQ(d.st_mode & 0777, 0700u);
-    EXPECT_EQ(f.st_mode & 0777, 0600u);
+    const mode_t umask = ::umask(0);  // the widest a user could have set
+    std::string dir = folder.root() + "/a/b";
+    ASSERT_TRUE(Directory::CreateDirectory(dir));
+    ASSERT_TRUE(File::WriteAllText(dir + "/file", "x"));
+    ::umask(umask);
+    EXPECT_EQ(ModeOf(folder.root() + "/a"), 0700u);
+    EXPECT_EQ(ModeOf(dir), 0700u);
+    EXPECT_EQ(ModeOf(dir + "/file"), 0600u);
+}
+
+TEST(FileTest, MakePrivateTakesBackAFolderOthersCouldReadWithoutFollowingLinks) {
+    TempDataFolder folder;
+    TempDataFolder outside;
+    const std::string root = folder.root() + "/data";
+    ASSERT_TRUE(Directory::CreateDirectory(root + "/images"));
+    ASSERT_TRUE(File::WriteAllText(root + "/prefs", "x"));
+    ASSERT_TRUE(File::WriteAllText(root + "/images/a.png", "x"));
+    ASSERT_TRUE(File::WriteAllText(outside.root() + "/theirs", "x"));
+    for (const char* wide : {"", "/images"}) ::chmod((root + wide).c_str(), 0755);
+    ::chmod((root + "/prefs").c_str(), 0644);
+    ::chmod((root + "/images/a.png").c_str(), 0664);
+    ::chmod((outside.root() + "/theirs").c_str(), 0644);
+    ASSERT_EQ(::symlink((outside.root() + "/theirs").c_str(), (root + "/link").c_str()), 0);
+
+    ASSERT_TRUE(Directory::MakePrivate(root));
+    EXPECT_EQ(ModeOf(root), 0700u);
+    EXPECT_EQ(ModeOf(root + "/images"), 0700u);
+    EXPECT_EQ(ModeOf(root + "/prefs"), 0600u);
+    EXPECT_EQ(ModeOf(root + "/images/a.png"), 0600u);
+    EXPECT_EQ(ModeOf(outside.root() + "/theirs"), 0644u);
+    EXPECT_FALSE(Directory::MakePrivate(root + "/prefs"));
+}
+
+TEST(FileTest, MakePrivateRefusesAFolderOfAnotherUser) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a folder to another user";
+    TempDataFolder folder;
+    const std::string root = folder.root() + "/theirs";
+    ASSERT_TRUE(Directory::CreateDirectory(root));
+    ::chmod(root.c_str(), 0755);
+    ASSERT_EQ(::chown(root.c_str(), 65534, 65534), 0);
+    auto refused = Directory::MakePrivate(root);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.Error().find("belongs to another user"), std::string::npos);
+    EXPECT_EQ(ModeOf(root), 0755u);
 }
 
 TEST(PathTest, CombineAndSplitFollowTheSeparator) {
