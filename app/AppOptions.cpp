@@ -9,7 +9,11 @@ engine::Result<AppOptions> AppOptions::Parse(const std::vector<std::string>& arg
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         auto value = [&]() -> const std::string* { return i + 1 < args.size() ? &args[++i] : nullptr; };
-        if (arg == "--settings" || arg == "--data" || arg == "--device" || arg == "--screenshot") {
+        if (arg == "--press") {
+            const std::string* v = value();
+            if (!v || v->empty()) return Failure("--press needs the label of what to press");
+            options.presses.push_back(*v);
+        } else if (arg == "--settings" || arg == "--data" || arg == "--device" || arg == "--screenshot") {
             const std::string* v = value();
             if (!v) return Failure(arg + " needs a value");
             if (v->empty()) return Failure(arg + " needs a non-empty value");
@@ -46,7 +50,8 @@ engine::Result<AppOptions> AppOptions::Parse(const std::vector<std::string>& arg
 
 const char* AppOptions::Usage() {
     return "usage: brivane [--settings FILE] [--data DIR] [--device FILE] [--headless [--dump-ui]]\n"
-           "               [--screenshot FILE] [--quit-after SECONDS [--back]] [--verbose]\n"
+           "               [--screenshot FILE] [--quit-after SECONDS [--back]] [--press LABEL]...\n"
+           "               [--verbose]\n"
            "  --settings FILE     the deployment to connect to (JSON); without it the reference\n"
            "                      service runs inside the app on a free loopback port\n"
            "  --data DIR          the app's data folder (default: $XDG_DATA_HOME/brivane)\n"
@@ -57,5 +62,8 @@ const char* AppOptions::Usage() {
            "  --screenshot FILE   at quit, write the last drawn frame to FILE as PNG\n"
            "  --quit-after SECS   quit after that many seconds\n"
            "  --back              at quit time press the back key and then \"Confirm\"\n"
+           "  --press LABEL       press the button, switch or list with that label once it shows\n"
+           "                      (a row's switch by the market's name); given again, the next\n"
+           "                      press waits for the one before\n"
            "  --verbose           keep the app's log on\n";
 }

@@ -15,6 +15,7 @@ struct AppOptions {
     std::optional<std::string> screenshot;    // --screenshot: the last frame as PNG at quit
     std::optional<double> quitAfter;          // --quit-after: seconds of running before quitting
     bool back = false;                        // --back: quit through the back key and "Confirm"
+    std::vector<std::string> presses;         // --press LABEL, in order: what to press once it shows
     bool verbose = false;                     // --verbose: keep the app's log on
     bool help = false;
 

@@ -21,6 +21,8 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Input.h"
+#include "engine/ui/RichText.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextView.h"
 #include "engine/ui/UIDump.h"
@@ -36,6 +38,27 @@ std::string ButtonLabel(const engine::Button& button) {
     const auto& children = button.gameObject()->children();
     const auto* text = children.empty() ? nullptr : children.front()->GetComponent<engine::Text>();
     return text ? text->text : "";
+}
+
+// A text as a person reads it on one line: tags dropped, line breaks as spaces.
+std::string Plain(const std::string& text) {
+    std::string plain = engine::RichText::StripTags(text);
+    std::replace(plain.begin(), plain.end(), '\n', ' ');
+    return plain;
+}
+
+// The widget on screen that shows `label` in a text of its own (a row's switch shows its
+// market's name) and takes a press there, pressed; false when there is none yet.
+bool PressWidgetLabelled(const std::string& label) {
+    for (engine::Canvas* canvas : engine::Canvas::ActiveCanvases()) {
+        for (engine::Selectable* widget : canvas->GetComponentsInChildren<engine::Selectable>()) {
+            if (!widget->IsInteractable()) continue;
+            for (engine::Text* text : widget->GetComponentsInChildren<engine::Text>())
+                if (Plain(text->text) == label && engine::EventSystem::Click(widget->gameObject()))
+                    return true;
+        }
+    }
+    return false;
 }
 
 engine::Button* VisibleButton(const std::string& label) {
@@ -75,7 +98,7 @@ int AppRunner::Run(const std::atomic<bool>& stopRequested) {
         // Until the run's time is up; the quit-time sequence of --back goes frame by frame.
         double wait = engine::FrameLoop::kForever;
         if (m_options.quitAfter) wait = std::max(0.0, *m_options.quitAfter - loop.now());
-        if (m_backStep > 0) wait = 1 / kFrameRate;
+        if (m_backStep > 0 || m_pressed < m_options.presses.size()) wait = 1 / kFrameRate;
         if (loop.RunOnce(wait)) {
             // The application manager switches the log off when it wakes; a verbose run keeps it.
             if (m_options.verbose && !engine::Log::enabled()) engine::Log::SetEnabled(true);
@@ -83,6 +106,7 @@ int AppRunner::Run(const std::atomic<bool>& stopRequested) {
             // that follows a text): the next frame looks again.
             if (Present()) engine::Engine::RequestFrame();
         }
+        PressNext();
 
         if (engine::Application::isQuitRequested()) {
             exitCode = engine::Application::quitExitCode();
@@ -155,6 +179,11 @@ bool AppRunner::Present() {
     if (!m_screen.Update()) return false;
     std::cout << "--- " << engine::Time::frameCount() << " ---\n" << m_screen.screen() << std::flush;
     return true;
+}
+
+void AppRunner::PressNext() {
+    if (m_pressed < m_options.presses.size() && PressWidgetLabelled(m_options.presses[m_pressed]))
+        ++m_pressed;
 }
 
 bool AppRunner::PressBackAndConfirm() {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Forward.h"
 #include "engine/render/Forward.h"
@@ -29,6 +30,7 @@ public:
         bool back = false;
         bool verbose = false;
         std::optional<std::string> screenshot;  // a PNG of the last frame, written at quit
+        std::vector<std::string> presses;       // labels to press, each once it shows
     };
 
     AppRunner(DeploymentSettings settings, Options options);
@@ -45,6 +47,8 @@ private:
     bool Present();
     // The quit-time sequence of --back; true once it has done what it can.
     bool PressBackAndConfirm();
+    // The next of the presses, once what it names can be pressed.
+    void PressNext();
     void SayGoodbye(engine::FrameLoop& loop);
     void DeliverPushToken();
 
@@ -54,6 +58,7 @@ private:
     std::unique_ptr<engine::TextView> m_view;
     uint64_t m_presentedFrames = 0;
     int m_backStep = 0;
+    size_t m_pressed = 0;  // of the presses
     double m_backStarted = 0;
     std::unique_ptr<engine::Window> m_window;
     std::unique_ptr<engine::UIRenderer> m_renderer;  // with a window or a screenshot to take

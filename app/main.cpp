@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     AppRunner runner(settings, {options->headless, options->dumpUi, options->quitAfter, options->back,
-                                options->verbose, options->screenshot});
+                                options->verbose, options->screenshot, options->presses});
     const int code = runner.Run(g_stop);
     embedded.Stop();
     return code;

@@ -1,6 +1,8 @@
 #include "engine/image/ColorUtility.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -85,6 +87,25 @@ bool ColorUtility::TryParseHtmlString(std::string_view text, Color& color) {
 std::string ColorUtility::ToHtmlStringRGB(Color color) {
     return Hex(color, false);
 }
+float ColorUtility::RelativeLuminance(Color color) {
+    auto linear = [](float channel) {
+        channel = std::clamp(channel, 0.0f, 1.0f);
+        return channel <= 0.04045f ? channel / 12.92f : std::pow((channel + 0.055f) / 1.055f, 2.4f);
+    };
+    return 0.2126f * linear(color.r) + 0.7152f * linear(color.g) + 0.0722f * linear(color.b);
+}
+
+float ColorUtility::ContrastRatio(Color a, Color b) {
+    const float la = RelativeLuminance(a), lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+Color ColorUtility::Over(Color top, Color bottom) {
+    const float a = std::clamp(top.a, 0.0f, 1.0f);
+    return {top.r * a + bottom.r * (1 - a), top.g * a + bottom.g * (1 - a), top.b * a + bottom.b * (1 - a),
+            a + bottom.a * (1 - a)};
+}
+
 std::string ColorUtility::ToHtmlStringRGBA(Color color) {
     return Hex(color, true);
 }

@@ -27,6 +27,13 @@ public:
     // Upper-case hex without '#': "RRGGBB" and "RRGGBBAA", channels clamped and rounded to 8 bits.
     static std::string ToHtmlStringRGB(Color color);
     static std::string ToHtmlStringRGBA(Color color);
+
+    // WCAG 2's relative luminance of the colour's red, green and blue (sRGB), 0 to 1.
+    static float RelativeLuminance(Color color);
+    // WCAG 2's contrast ratio of two opaque colours, 1 to 21 (AA asks 4.5 of body text).
+    static float ContrastRatio(Color a, Color b);
+    // `top` laid over `bottom` by top's alpha; the result is opaque when bottom is.
+    static Color Over(Color top, Color bottom);
 };
 
 }  // namespace engine

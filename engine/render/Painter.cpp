@@ -116,19 +116,35 @@ struct Painter::Impl {
         pango_cairo_context_set_resolution(pango.get(), 72);
     }
 
-    void ShapePath(const GraphicStyle& style) const {
-        if (!style.rounded) {
-            cairo_rectangle(cr.get(), 0, 0, width, height);
+    // The shape grown by `out` units on every side, its corners growing with it.
+    void ShapePath(const GraphicStyle& style, double out = 0) const {
+        const double x = -out, y = -out, w = width + 2 * out, h = height + 2 * out;
+        const double r =
+            std::min(width, height) * std::clamp(style.corner, 0.0f, 0.5f) + (style.corner > 0 ? out : 0);
+        cairo_t* c = cr.get();
+        if (r <= 0) {
+            cairo_rectangle(c, x, y, w, h);
             return;
         }
-        double r = std::min(width, height) * Theme::cornerRadius;
-        cairo_t* c = cr.get();
         cairo_new_sub_path(c);
-        cairo_arc(c, width - r, r, r, -std::numbers::pi / 2, 0);
-        cairo_arc(c, width - r, height - r, r, 0, std::numbers::pi / 2);
-        cairo_arc(c, r, height - r, r, std::numbers::pi / 2, std::numbers::pi);
-        cairo_arc(c, r, r, r, std::numbers::pi, 3 * std::numbers::pi / 2);
+        cairo_arc(c, x + w - r, y + r, r, -std::numbers::pi / 2, 0);
+        cairo_arc(c, x + w - r, y + h - r, r, 0, std::numbers::pi / 2);
+        cairo_arc(c, x + r, y + h - r, r, std::numbers::pi / 2, std::numbers::pi);
+        cairo_arc(c, x + r, y + r, r, std::numbers::pi, 3 * std::numbers::pi / 2);
         cairo_close_path(c);
+    }
+
+    // A soft shadow under the shape, falling a little downwards: rings of falling opacity.
+    void Shadow(const GraphicStyle& style, float opacity) const {
+        constexpr int kRings = 6;
+        const double reach = Theme::shadowReach * unitsPerPixel;
+        cairo_save(cr.get());
+        cairo_translate(cr.get(), 0, reach / 3);
+        for (int i = kRings; i >= 1; --i) {
+            ShapePath(style, reach * i / kRings);
+            Fill(Theme::listShadow, Theme::listShadow.a * opacity / kRings);
+        }
+        cairo_restore(cr.get());
     }
 
     void Fill(Color color, float alpha) const {
@@ -136,9 +152,10 @@ struct Painter::Impl {
         cairo_fill(cr.get());
     }
 
-    void Outline(const GraphicStyle& style, Color color, float opacity) const {
-        ShapePath(style);
-        cairo_set_line_width(cr.get(), 2 * unitsPerPixel);
+    // A line of `pixels` along the shape, `out` pixels outside its edge.
+    void Outline(const GraphicStyle& style, Color color, float opacity, double pixels, double out = 0) const {
+        ShapePath(style, (out + pixels / 2) * unitsPerPixel);
+        cairo_set_line_width(cr.get(), pixels * unitsPerPixel);
         cairo_set_source_rgba(cr.get(), color.r, color.g, color.b, color.a * opacity);
         cairo_stroke(cr.get());
     }
@@ -444,6 +461,7 @@ bool Painter::Place(const std::array<Vector3, 4>& c, Vector2 size) {
 void Painter::DrawImage(const Image& image, Color color, float opacity, const GraphicStyle& style) {
     Impl& p = *m_impl;
     const float alpha = color.a * opacity;
+    if (style.outlined) p.Shadow(style, opacity);
     cairo_save(p.cr.get());
     if (image.type != Image::Type::Filled || p.ClipToFill(image)) {
         if (alpha >= kMinAlpha) {
@@ -460,8 +478,8 @@ void Painter::DrawImage(const Image& image, Color color, float opacity, const Gr
         }
     }
     cairo_restore(p.cr.get());
-    if (style.outlined) p.Outline(style, Theme::listOutline, opacity);
-    if (style.focused) p.Outline(style, Theme::focusOutline, opacity);
+    if (style.outlined) p.Outline(style, Theme::listOutline, opacity, 2);
+    if (style.focused) p.Outline(style, Theme::focusOutline, opacity, Theme::focusWidth, Theme::focusGap);
 }
 
 void Painter::DrawText(const Text& text, Color color, float opacity, bool wrap) {

@@ -16,10 +16,10 @@ namespace engine {
 // What the widget around a graphic adds to its look.
 struct GraphicStyle {
     Color tint = Color::white();  // multiplies the graphic's colour
-    bool rounded = false;         // a plain background gets rounded corners
+    float corner = 0;             // a plain shape's corner radius, a share of its shorter side
     bool selected = false;        // Theme::selectedOverlay over it
-    bool outlined = false;        // Theme::listOutline around it
-    bool focused = false;         // Theme::focusOutline around it
+    bool outlined = false;        // Theme::listOutline around it and Theme::listShadow under it
+    bool focused = false;         // Theme::focusOutline around it, a little outside
 
     bool operator==(const GraphicStyle&) const = default;
 };

@@ -257,12 +257,14 @@ struct UIRenderer::Impl {
                     return;
         }
         const float alpha = GroupAlpha(object, parentAlpha);
+        // A mask clips what lies under it; its own graphics (an open list's frame and shadow)
+        // may reach past it.
+        std::optional<Rect> inner = clip;
         for (const auto& component : components) {
             auto* mask = ComponentCast<RectMask2D>(component.get());
             if (!mask || !mask->enabled()) continue;
             const Rect area = Bounds(Corners(place));
-            clip = clip ? Intersection(*clip, area) : area;
-            if (Empty(*clip)) return;
+            inner = inner ? Intersection(*inner, area) : area;
         }
         const Dropdown* dropdown = nullptr;
         for (const auto& component : components) {
@@ -281,17 +283,18 @@ struct UIRenderer::Impl {
             command.color = caption ? caption->color : Theme::dropdownArrow;
             command.opacity = alpha;
         }
+        if (inner && Empty(*inner)) return;
         // The rows of a scroll view that lie wholly outside what shows of it are not visited.
         const bool rows = std::find(scrolled.begin(), scrolled.end(), &object) != scrolled.end();
         // Rows that only touch its edge, give or take rounding, do not show either.
-        Rect visible = clip ? Intersection(*clip, screenArea) : screenArea;
+        Rect visible = inner ? Intersection(*inner, screenArea) : screenArea;
         visible = {visible.x + kTouch, visible.y + kTouch, visible.width - 2 * kTouch,
                    visible.height - 2 * kTouch};
         for (const auto& child : object.children()) {
             if (!child->activeSelf()) continue;
             const Placement childPlace = PlacementIn(*child->transform(), place);
             if (rows && !Overlaps(Bounds(Corners(childPlace)), visible)) continue;
-            Collect(*child, childPlace, alpha, clip, false);
+            Collect(*child, childPlace, alpha, inner, false);
         }
     }
 
@@ -302,21 +305,20 @@ struct UIRenderer::Impl {
         if (!target) target = object.GetComponent<Image>();
         GraphicStyle* style = target ? &styles[target] : nullptr;
         if (style) {
-            style->rounded = true;
+            style->corner = Theme::cornerRadius;
             if (!widget.IsInteractable()) style->tint = Theme::disabledTint;
         }
         if (auto* toggle = ComponentCast<Toggle>(&widget)) {
-            if (Graphic* mark = toggle->graphic.Get()) {
-                if (!toggle->isOn()) hidden.insert(mark);
-            } else if (style && toggle->isOn()) {
-                style->selected = true;
-            }
+            Graphic* mark = toggle->graphic.Get();
+            Graphic* offMark = toggle->offGraphic.Get();
+            if (Graphic* shownOnlyInTheOtherState = toggle->isOn() ? offMark : mark)
+                hidden.insert(shownOnlyInTheOtherState->gameObject());
+            if (!mark && !offMark && style && toggle->isOn()) style->selected = true;
         } else if (auto* field = ComponentCast<InputField>(&widget)) {
             if (style && field->isFocused()) style->focused = true;
         } else if (auto* list = ComponentCast<Dropdown>(&widget)) {
             dropdown = list;
-            if (Transform* open = list->IsExpanded() ? object.transform()->Find("Dropdown List") : nullptr)
-                MarkList(open->gameObject());
+            if (GameObject* open = list->openList()) MarkList(open);
         }
     }
 
@@ -377,17 +379,33 @@ struct UIRenderer::Impl {
         }
     }
 
+    // Under an object that a toggle shows only in its other state.
+    bool Hidden(const Graphic& graphic) const {
+        if (hidden.empty()) return false;
+        for (const GameObject* o = graphic.gameObject(); o; o = o->parent())
+            if (hidden.contains(o)) return true;
+        return false;
+    }
+
     void ApplyStyles() {
-        std::erase_if(commands, [this](const Command& c) { return c.graphic && hidden.contains(c.graphic); });
+        std::erase_if(commands, [this](const Command& c) { return c.graphic && Hidden(*c.graphic); });
         for (Command& command : commands) {
+            float reach = kBleed;
             if (command.graphic) {
                 if (auto it = styles.find(command.graphic); it != styles.end()) command.style = it->second;
-                if (flat.contains(command.graphic)) command.style.rounded = false;
+                if (auto* image = ComponentCast<Image>(command.graphic)) {
+                    if (image->shape == Image::Shape::Rectangle) command.style.corner = 0;
+                    if (image->shape == Image::Shape::Rounded) command.style.corner = Theme::cornerRadius;
+                    if (image->shape == Image::Shape::Pill) command.style.corner = 0.5f;
+                }
+                if (flat.contains(command.graphic)) command.style.corner = 0;
                 command.color = command.graphic->color * command.style.tint;
+                if (command.style.outlined) reach += Theme::shadowReach * 4 / 3;
+                if (command.style.focused) reach += Theme::focusWidth + Theme::focusGap;
             }
             Rect bounds = command.bounds;
-            bounds = {bounds.x - kBleed, bounds.y - kBleed, bounds.width + 2 * kBleed,
-                      bounds.height + 2 * kBleed};
+            bounds = {bounds.x - reach, bounds.y - reach, bounds.width + 2 * reach,
+                      bounds.height + 2 * reach};
             if (command.clip) bounds = Intersection(bounds, *command.clip);
             command.bounds = Intersection(RoundedOut(bounds), screenArea);
         }
@@ -467,10 +485,10 @@ struct UIRenderer::Impl {
     Painter painter;
     Rect screenArea;
     std::unordered_map<const Graphic*, GraphicStyle> styles;
-    std::unordered_set<const Graphic*> hidden;  // check marks of toggles that are off
-    std::unordered_set<const Graphic*> flat;    // rows of open lists
-    std::vector<const GameObject*> scrolled;    // the contents of scroll views
-    std::vector<Command> commands, drawn;       // this frame's; the last painted
+    std::unordered_set<const GameObject*> hidden;  // what toggles show only in their other state
+    std::unordered_set<const Graphic*> flat;       // rows of open lists
+    std::vector<const GameObject*> scrolled;       // the contents of scroll views
+    std::vector<Command> commands, drawn;          // this frame's; the last painted
     uint64_t painted = 0;
     size_t laidOut = 0;
     size_t lastPaintedGraphics = 0;

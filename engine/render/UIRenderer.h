@@ -19,8 +19,10 @@ namespace engine {
 // sort on their own are layers, drawn bottom first (Canvas::Layers); inside a layer the tree
 // draws in order, an object's graphics before its children, later siblings on top. Inactive
 // objects, disabled graphics and transparent colours draw nothing; canvas groups' alpha
-// multiplies what is under them. A Toggle's check mark shows only while it is on. Nothing
-// under a RectMask2D shows outside its rectangle (a layer of its own starts unclipped).
+// multiplies what is under them. A Toggle's check mark (graphic) shows, with what lies under
+// it, only while it is on, its offGraphic only while it is off. Nothing under a RectMask2D
+// shows outside its rectangle (a layer of its own starts unclipped); the masked object's own
+// graphics are not clipped by it.
 //
 // The renderer is also the screen as ScreenCapture sees it, so a screenshot share copies
 // the last drawn frame. It needs no window: SaveScreenshot works headless as well.

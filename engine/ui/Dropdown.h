@@ -61,6 +61,9 @@ public:
     void Show();
     void Hide();
     bool IsExpanded() const;
+    // The open list ("Dropdown List"), or nullptr; a list closed in this frame is gone at once,
+    // though its object waits for the frame's end.
+    GameObject* openList() const { return m_open.list.Get(); }
 
     void OnPointerClick(PointerEventData& eventData) override;
 

@@ -254,9 +254,7 @@ private:
             const std::string caption = TextView::Shown::Caption(*dropdown);
             if (m_shown) m_shown->dropdowns.emplace_back(dropdown, caption);
             lines.push_back(Single({{"<" + caption + ">", Look::Button}}));
-            if (Transform* list =
-                    dropdown->IsExpanded() ? object.transform()->Find("Dropdown List") : nullptr)
-                Read(*list->gameObject(), badge);
+            if (GameObject* list = dropdown->openList()) Read(*list, badge);
             return;
         }
         if (auto* text = Enabled<Text>(object))
@@ -324,7 +322,7 @@ void Append(std::string& out, const Cell& cell, bool colour) {
     }
 }
 
-// Each line as text, without its line feed; consecutive rows line up in columns.
+// Each line as text, without its line feed; consecutive rows of as many cells line up in columns.
 std::vector<Line> LaidOut(const std::vector<Line>& lines, bool colour) {
     std::vector<Line> out;
     for (size_t i = 0; i < lines.size();) {
@@ -341,7 +339,9 @@ std::vector<Line> LaidOut(const std::vector<Line>& lines, bool colour) {
         }
         size_t end = i;
         std::vector<size_t> widths;
-        for (; end < lines.size() && lines[end].row; ++end) {
+        // A table: the rows that follow one another with as many cells.
+        for (; end < lines.size() && lines[end].row && lines[end].cells.size() == lines[i].cells.size();
+             ++end) {
             const auto& cells = lines[end].cells;
             if (widths.size() < cells.size()) widths.resize(cells.size(), 0);
             for (size_t c = 0; c < cells.size(); ++c) widths[c] = std::max(widths[c], Width(cells[c]));

@@ -24,8 +24,9 @@ namespace engine {
 // widgets and what a canvas group makes invisible are left out. A label reads as its lines
 // (rich-text tags dropped, empty lines skipped), a button with a label as [label], a toggle as
 // [x] or [ ] with its labels, a text field as [its text], a drop-down list as <its choice> and,
-// while open, its options below it. TextViewHint changes how an object reads: rows of cells,
-// framed boxes, screens that hide what lies under them, badges, and what is left out.
+// while open, its options below it. TextViewHint changes how an object reads: rows of cells
+// (consecutive rows of as many cells line up as a table), framed boxes, screens that hide what lies under
+// them, badges, and what is left out.
 //
 // With `colour`, bold labels and buttons are bold, badges in reverse video and toggles that
 // are on green (ANSI escapes, for a terminal); the layout is the same either way.

@@ -9,7 +9,7 @@ enum class TextViewRole {
     // Not in the view: what changes all the time and says little (a clock, animated dots).
     Skip,
     // One line of cells: the object's own toggle, then each label, button and toggle under it;
-    // consecutive rows line up as a table. A hidden label keeps its cell, empty.
+    // consecutive rows of as many cells line up as a table. A hidden label keeps its cell, empty.
     Row,
     // Covers the screen: what was read before it is hidden.
     Screen,

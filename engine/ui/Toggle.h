@@ -8,7 +8,9 @@
 namespace engine {
 
 // An on/off switch; a click while interactable flips it. `graphic` (the check mark) is
-// drawn only while it is on.
+// drawn, with what lies under it, only while it is on, and `offGraphic` only while it is off,
+// so that a switch can show either state as a whole (a green track with the knob at the right,
+// a grey one with the knob at the left).
 class Toggle : public Selectable, public IPointerClickHandler {
     ENGINE_COMPONENT(Toggle)
 
@@ -17,6 +19,7 @@ public:
     Toggle(const Toggle&) = default;
 
     Ref<Graphic> graphic;
+    Ref<Graphic> offGraphic;
     UnityEvent<bool> onValueChanged;
 
     bool isOn() const { return m_isOn; }

@@ -8,9 +8,9 @@
 namespace {
 
 TEST(AppOptions, ReadsEveryOption) {
-    auto options =
-        AppOptions::Parse({"--settings", "deploy.json", "--data", "/tmp/d", "--device", "phone.json",
-                           "--headless", "--dump-ui", "--quit-after", "2.5", "--back", "--verbose"});
+    auto options = AppOptions::Parse(
+        {"--settings", "deploy.json", "--data", "/tmp/d", "--device", "phone.json", "--headless", "--dump-ui",
+         "--quit-after", "2.5", "--back", "--verbose", "--press", "+ Add Market", "--press", "Silver Bay"});
     ASSERT_TRUE(options) << options.Error();
     EXPECT_EQ(options->settingsFile, "deploy.json");
     EXPECT_EQ(options->dataFolder, "/tmp/d");
@@ -20,6 +20,7 @@ TEST(AppOptions, ReadsEveryOption) {
     EXPECT_EQ(options->quitAfter, 2.5);
     EXPECT_TRUE(options->back);
     EXPECT_TRUE(options->verbose);
+    EXPECT_EQ(options->presses, (std::vector<std::string>{"+ Add Market", "Silver Bay"}));
 }
 
 TEST(AppOptions, NothingGivenMeansTheEmbeddedServiceAndARunWithoutEnd) {
@@ -43,6 +44,7 @@ TEST(AppOptions, RefusesWhatMakesNoSense) {
           Case{{"--quit-after", "-1"}, "--quit-after needs a number of seconds, not '-1'"},
           Case{{"--quit-after", "5s"}, "--quit-after needs a number of seconds, not '5s'"},
           Case{{"--back"}, "--back needs --quit-after: it is how the run ends"},
+          Case{{"--press", ""}, "--press needs the label of what to press"},
           Case{{"--fast"}, "unknown argument '--fast'"}}) {
         auto options = AppOptions::Parse(c.args);
         EXPECT_FALSE(options);

@@ -221,6 +221,41 @@ TEST_F(UIRendererTest, AToggleShowsItsCheckMarkOnlyWhileOn) {
     EXPECT_TRUE(PixelIs(Draw(), 520, 1070, kWhite));
 }
 
+// A switch shows either state as a whole: the on track with its knob, or the off one with its.
+TEST_F(UIRendererTest, ASwitchShowsItsOnPartsWhileOnAndItsOffPartsWhileOff) {
+    auto* toggle = row->AddComponent<Toggle>();
+    // Screen x 450..530, y 1050..1090 each; the knobs at either end.
+    Image* on = AddPanel(row, "On", {880, 40, 160, 80}, Color::green());
+    AddPanel(on->gameObject(), "Knob", {100, 10, 60, 60}, Color::white());
+    Image* off = AddPanel(row, "Off", {880, 40, 160, 80}, Color::black());
+    AddPanel(off->gameObject(), "Knob", {0, 10, 60, 60}, Color::red());
+    toggle->graphic = on;
+    toggle->offGraphic = off;
+    const FrameBuffer& lit = Draw();
+    EXPECT_TRUE(PixelIs(lit, 520, 1070, kWhite));                   // the on knob, at the right
+    EXPECT_TRUE(PixelIs(lit, 460, 1070, Color32(Color::green())));  // the green track, not the red knob
+    toggle->SetIsOn(false);
+    const FrameBuffer& dark = Draw();
+    EXPECT_TRUE(PixelIs(dark, 460, 1070, kRed));                     // the off knob, at the left
+    EXPECT_TRUE(PixelIs(dark, 520, 1070, Color32(Color::black())));  // on the black track
+}
+
+TEST_F(UIRendererTest, ImagesTakeTheirShapeRoundedOrAsAPill) {
+    // Screen 0..200 x 0..50 each, side by side.
+    Image* rectangle = AddPanel(canvas, "Rectangle", {0, 0, 400, 100}, Color::red());
+    Image* pill = AddPanel(canvas, "Pill", {500, 0, 400, 100}, Color::red());
+    pill->shape = Image::Shape::Pill;
+    const FrameBuffer& frame = Draw();
+    EXPECT_TRUE(PixelIs(frame, 1, 1, kRed));
+    EXPECT_TRUE(PixelIs(frame, 252, 2, Color32(Theme::background)));  // the pill's round end
+    EXPECT_TRUE(PixelIs(frame, 275, 25, kRed));
+    // A button's own image is rounded, unless it says otherwise.
+    rectangle->gameObject()->AddComponent<Button>();
+    EXPECT_TRUE(PixelIs(Draw(), 1, 1, Color32(Theme::background)));
+    rectangle->shape = Image::Shape::Rectangle;
+    EXPECT_TRUE(PixelIs(Draw(), 1, 1, kRed));
+}
+
 TEST_F(UIRendererTest, APlainButtonIsARoundedRectangleInItsColourTintedWhileItDoesNotReact) {
     Image* image = AddPanel(canvas, "BtnShare", {0, 0, 400, 200}, Color::red());  // screen 0..200 x 0..100
     auto* button = image->gameObject()->AddComponent<Button>();
@@ -394,6 +429,14 @@ TEST_F(UIRendererTest, AnOpenDropdownDrawsItsOptionsOnTopAndAClickOnOneSelectsIt
     EventSystem::Click(Vector2{150, 725});
     EXPECT_EQ(dropdown->value(), 1);
     EXPECT_EQ(dropdown->captionText->text, "2023");
+    dropdown->Show();
+    // The open list is framed and casts a shadow on what it covers, below its bottom edge.
+    const FrameBuffer& framed = Draw();
+    EXPECT_TRUE(PixelIs(framed, 150, 649, Color32(Theme::listOutline), 40));
+    const Color32 shadowed = framed.PixelAt(150, 640);
+    EXPECT_LT(shadowed.r, 230);
+    EXPECT_GT(shadowed.r, shadowed.g + 40);  // darkened red, not the list
+    EventSystem::Click(Vector2{150, 725});
     Engine::Tick(1.0 / 60);  // the list goes at the end of the frame (and the hook draws)
     EXPECT_FALSE(dropdown->IsExpanded());
     EXPECT_TRUE(PixelIs(renderer->frame(), 150, 725, kRed));

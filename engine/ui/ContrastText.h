@@ -1,0 +1,42 @@
+#pragma once
+#include "engine/core/Component.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Ref.h"
+#include "engine/image/Color.h"
+#include "engine/ui/Forward.h"
+
+namespace engine {
+
+// Keeps the label on its object readable on a graphic behind it whose colour changes (a badge
+// in a market's colour, blinking): after each frame's updates and routines, before drawing, the
+// label takes whichever of `light` and `dark` contrasts more with what shows there, the
+// background's colour laid over the images of its parents down to an opaque one (or over
+// black). Black and white always reach 4.5:1 on an opaque colour, the WCAG AA ratio for text.
+//
+//     label->gameObject()->AddComponent<engine::ContrastText>()->background = badge;
+class ContrastText : public Component {
+    ENGINE_COMPONENT(ContrastText)
+
+public:
+    ContrastText() = default;
+    // A copy follows its own background once it is enabled.
+    ContrastText(const ContrastText& other)
+        : Component(other), background(other.background), light(other.light), dark(other.dark) {}
+
+    Ref<Graphic> background;
+    Color light = Color::white();
+    Color dark = Color::black();
+
+    // The colour that shows behind the label now.
+    Color Behind() const;
+    void Apply();
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    Engine::HookId m_pass = 0;
+};
+
+}  // namespace engine
