@@ -3,7 +3,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <string_view>
+
+#include <unistd.h>
 
 // Every target defines this; libFuzzer calls it, and so does FuzzReplay without libFuzzer.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
@@ -20,6 +24,26 @@ inline void Require(bool holds, const char* what) {
     if (holds) return;
     std::fprintf(stderr, "property broken: %s\n", what);
     std::abort();
+}
+
+// A folder of the process's own for a target's files, removed when it ends. It is on the memory
+// file system where there is one: the stores sync every write, which a disk makes slow.
+inline const std::filesystem::path& ScratchFolder() {
+    static const std::filesystem::path folder = [] {
+        std::error_code ec;
+        std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
+                                         ? std::filesystem::path("/dev/shm")
+                                         : std::filesystem::temp_directory_path();
+        auto made = base / ("brivane-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(made, ec);
+        std::filesystem::create_directories(made);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(ScratchFolder(), ignored);
+        });
+        return made;
+    }();
+    return folder;
 }
 
 }  // namespace fuzz

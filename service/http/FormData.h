@@ -18,6 +18,7 @@ public:
     std::string Get(std::string_view name) const;  // empty when absent
     bool Contains(std::string_view name) const { return Find(name) != nullptr; }
     std::size_t size() const { return m_fields.size(); }
+    const std::map<std::string, std::string, std::less<>>& Fields() const { return m_fields; }
 
 private:
     std::map<std::string, std::string, std::less<>> m_fields;

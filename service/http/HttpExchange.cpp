@@ -23,11 +23,9 @@ std::string FoldSlashes(std::string_view path) {
 
 }  // namespace
 
-HttpExchange::HttpExchange(HttpSession& session, Request request)
-    : m_session(session), m_request(std::move(request)), m_keepAlive(m_request.keep_alive()) {
+std::optional<HttpExchange::Target> HttpExchange::ParseTarget(std::string_view target) {
     // "//signalr/negotiate" would read as an authority, so the target is taken apart by hand:
     // the path up to '?', then the query.
-    std::string_view target = m_request.target();
     auto question = target.find('?');
     std::string_view rawPath = target.substr(0, question);
     std::string_view rawQuery =
@@ -36,9 +34,15 @@ HttpExchange::HttpExchange(HttpSession& session, Request request)
     auto path =
         boost::urls::parse_origin_form(folded.empty() ? std::string_view("/") : std::string_view(folded));
     auto query = FormData::Parse(rawQuery);
-    if (path && query) {
-        m_path = path->path();
-        m_query = std::move(*query);
+    if (!path || !query) return std::nullopt;
+    return Target{path->path(), std::move(*query)};
+}
+
+HttpExchange::HttpExchange(HttpSession& session, Request request)
+    : m_session(session), m_request(std::move(request)), m_keepAlive(m_request.keep_alive()) {
+    if (auto target = ParseTarget(m_request.target())) {
+        m_path = std::move(target->path);
+        m_query = std::move(target->query);
         m_valid = true;
     }
 }

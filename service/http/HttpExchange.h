@@ -6,6 +6,7 @@
 #include <boost/beast/http/message.hpp>
 #include <boost/beast/http/string_body.hpp>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,13 @@ class HttpSession;
 // WebSocket. A handler answers exactly once; the session answers 500 for one that does not.
 class HttpExchange {
 public:
+    // A request target as path() and query() read it; nothing when it cannot be parsed.
+    struct Target {
+        std::string path;
+        FormData query;
+    };
+    static std::optional<Target> ParseTarget(std::string_view target);
+
     HttpExchange(HttpSession& session, Request request);
 
     const Request& request() const { return m_request; }

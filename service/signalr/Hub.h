@@ -54,6 +54,10 @@ public:
     const std::string& Name() const { return m_name; }
     const HubMethod* FindMethod(std::string_view name, std::size_t arity) const;
 
+    // The server a hub is added to gives it its clients; a hub driven alone (fuzzing) is
+    // given stand-ins here instead.
+    void UseClients(HubClients& clients) { m_clients = &clients; }
+
     virtual void OnConnected(const std::string& /*connectionId*/) {}
     virtual void OnReconnected(const std::string& /*connectionId*/) {}
     virtual void OnDisconnected(const std::string& /*connectionId*/, bool /*stopCalled*/) {}

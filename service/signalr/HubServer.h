@@ -49,6 +49,13 @@ public:
     void Stop();
 
     std::size_t ConnectionCount() const { return m_connections.size(); }
+
+    // What a request's checks read from the client, one piece at a time (public for fuzzing):
+    // the hubs connectionData names (lower case), or what is wrong with it; and the groups a
+    // groups token names, which the connection joins unless it has groups already. A token
+    // that is not this server's, or is another connection's, changes nothing.
+    wire::Result<std::set<std::string>> ReadHubNames(std::string_view connectionData) const;
+    void RestoreGroups(Connection& connection, std::string_view groupsToken);
     const HubServerSettings& Settings() const override { return m_settings; }
 
 private:
@@ -66,8 +73,6 @@ private:
     static const Route& RouteFor(std::string_view path);
     // Replies and answers false when the request fails a check `needs`.
     boost::asio::awaitable<bool> Admit(Request& request, Needs needs);
-    // The hubs connectionData names (lower case), or what is wrong with it.
-    wire::Result<std::set<std::string>> ReadHubNames(std::string_view connectionData) const;
 
     boost::asio::awaitable<void> OnNegotiate(Request& request);
     boost::asio::awaitable<void> OnPing(Request& request);
@@ -83,7 +88,6 @@ private:
     std::shared_ptr<Connection> FindOrCreate(const std::string& id);
     void Drop(const std::shared_ptr<Connection>& connection, bool stopCalled);
     void ArmDisconnect(const std::shared_ptr<Connection>& connection);
-    void RestoreGroups(Connection& connection, std::string_view groupsToken);
     void Join(Connection& connection, const std::string& group);
     void Leave(Connection& connection, const std::string& group);
     void Connected(Connection& connection);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <list>
 #include <map>
+#include <stdexcept>
 
 #include <boost/json/array.hpp>
 #include <boost/json/object.hpp>
@@ -13,6 +14,7 @@
 
 #include "engine/core/NetworkPump.h"
 #include "engine/core/Time.h"
+#include "engine/net/signalr/HubConnectionDriver.h"
 #include "engine/net/signalr/LongPollingTransport.h"
 #include "engine/net/signalr/ServerSentEventsTransport.h"
 #include "engine/net/signalr/WebSocketTransport.h"
@@ -78,6 +80,26 @@ bool RefusesForGood(int status) {
 HubValue ValueOf(const json::value* value) {
     return value ? HubValue::Json(json::serialize(*value)) : HubValue();
 }
+
+// The transport of a connection HubConnectionDriver drives: it only records what it is given.
+class StandInTransport final : public Transport {
+public:
+    StandInTransport(TransportTypes type, const ConnectionContext& context, TransportListener& listener,
+                     HubConnectionDriver::Record& record)
+        : Transport(type, context, listener), m_record(record) {}
+
+    void Connect(bool) override {}
+    bool Send(const std::string& text, const std::string&) override {
+        m_record.sent.push_back(text);
+        return true;
+    }
+    void Stop() override {}
+    bool HasKeepAlive() const override { return m_type != TransportTypes::LongPolling; }
+    void SetPollDelay(double seconds) override { m_record.pollDelay = seconds; }
+
+private:
+    HubConnectionDriver::Record& m_record;
+};
 
 }  // namespace
 
@@ -325,6 +347,10 @@ struct HubConnection::Impl final : TransportListener, std::enable_shared_from_th
             Text(reply.get_object(), "Response") != "started") {
             return Fail("Error during start request. Stopping the connection.", true);
         }
+        Started();
+    }
+
+    void Started() {
         phase = Phase::Live;
         lastMessageAt = Now();
         ChangeState(ConnectionStates::Connected);
@@ -562,6 +588,7 @@ struct HubConnection::Impl final : TransportListener, std::enable_shared_from_th
         request.url = context.Url("abort", type, false);
         request.headers = context.headers;
         request.timeout = kAbortTimeout;
+        if (driven) return driven->requests.push_back(request.url);
         aborts.emplace_back().Start(std::move(request));
     }
 
@@ -595,6 +622,7 @@ struct HubConnection::Impl final : TransportListener, std::enable_shared_from_th
     }
 
     std::unique_ptr<engine::Transport> MakeTransport(TransportTypes type) {
+        if (driven) return std::make_unique<StandInTransport>(type, context, *this, *driven);
         switch (type) {
             case TransportTypes::WebSockets:
                 return std::make_unique<WebSocketTransport>(context, *this);
@@ -629,6 +657,8 @@ struct HubConnection::Impl final : TransportListener, std::enable_shared_from_th
     long long nextCallId = 0;
     std::vector<json::value> buffered;
     std::deque<std::function<void()>> events;
+    // Set by HubConnectionDriver: there is no network, only the stand-in's record of it.
+    std::unique_ptr<HubConnectionDriver::Record> driven;
 };
 
 HubConnection::HubConnection(std::string uri, std::vector<std::string> hubNames) : m_uri(std::move(uri)) {
@@ -690,6 +720,66 @@ bool HubConnection::Invoke(Hub& hub, std::string method, std::vector<HubValue> a
                            Hub::ProgressCallback onProgress) {
     return m_impl->Invoke(hub, std::move(method), std::move(arguments), std::move(onResult),
                           std::move(onError), std::move(onProgress));
+}
+
+// -- the driver ------------------------------------------------------------------------------
+
+HubConnectionDriver::Record& HubConnectionDriver::Connect(HubConnection& connection, TransportTypes type,
+                                                          const NegotiationData& negotiation) {
+    HubConnection::Impl& impl = *connection.m_impl;
+    impl.driven = std::make_unique<Record>();
+    if (auto endpoint = impl.context.SetEndpoint(connection.m_uri); !endpoint)
+        throw std::invalid_argument("HubConnectionDriver: " + endpoint.Error());
+    impl.context.negotiation = negotiation;
+    impl.context.token = negotiation.ConnectionToken;
+    impl.candidates = {type};
+    impl.candidate = 0;
+    impl.ChangeState(ConnectionStates::Connecting);
+    impl.transport = impl.MakeTransport(type);
+    impl.Started();
+    return *impl.driven;
+}
+
+bool HubConnectionDriver::Receive(HubConnection& connection, std::string_view text) {
+    HubConnection::Impl& impl = *connection.m_impl;
+    if (!impl.transport) return false;
+    impl.TransportMessage(*impl.transport, text);
+    return true;
+}
+
+bool HubConnectionDriver::Opened(HubConnection& connection) {
+    HubConnection::Impl& impl = *connection.m_impl;
+    if (!impl.transport) return false;
+    impl.TransportOpened(*impl.transport);
+    return true;
+}
+
+bool HubConnectionDriver::Lost(HubConnection& connection, const std::string& error, int refusal) {
+    HubConnection::Impl& impl = *connection.m_impl;
+    if (!impl.transport) return false;
+    impl.TransportLost(*impl.transport, error, refusal);
+    return true;
+}
+
+bool HubConnectionDriver::SendFailed(HubConnection& connection, const std::string& callId,
+                                     const std::string& error) {
+    HubConnection::Impl& impl = *connection.m_impl;
+    if (!impl.transport) return false;
+    impl.TransportSendFailed(*impl.transport, callId, error);
+    return true;
+}
+
+std::string HubConnectionDriver::ReconnectUrl(const HubConnection& connection) {
+    const HubConnection::Impl& impl = *connection.m_impl;
+    return impl.context.Url("reconnect", impl.candidates.at(impl.candidate), true);
+}
+
+const std::string& HubConnectionDriver::MessageId(const HubConnection& connection) {
+    return connection.m_impl->context.messageId;
+}
+
+const std::string& HubConnectionDriver::GroupsToken(const HubConnection& connection) {
+    return connection.m_impl->context.groupsToken;
 }
 
 }  // namespace engine

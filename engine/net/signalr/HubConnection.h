@@ -71,6 +71,7 @@ public:
 
 private:
     friend class Hub;
+    friend class HubConnectionDriver;
     bool Invoke(Hub& hub, std::string method, std::vector<HubValue> arguments, Hub::ResultCallback onResult,
                 Hub::ErrorCallback onError, Hub::ProgressCallback onProgress);
 

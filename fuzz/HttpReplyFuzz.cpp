@@ -1,0 +1,54 @@
+// Addresses the client connects to, which settings and the service's replies (contact record,
+// update link, picture addresses) give it. Reading one never crashes; a refusal never repeats the
+// address, which may carry a token; an address taken names a known scheme, a host and a numeric
+// port, and its Host header and target make the same address again, so neither can carry
+// anything into the request line or the headers.
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "engine/net/websocket/UrlParts.h"
+#include "fuzz/Fuzz.h"
+
+namespace {
+
+bool IsDigits(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+bool HasControlOrSpace(std::string_view text) {
+    return std::any_of(text.begin(), text.end(), [](unsigned char c) { return c <= ' ' || c == 0x7F; });
+}
+
+void Address(std::string_view text) {
+    auto parts = engine::UrlParts::Parse(text);
+    if (!parts) {
+        fuzz::Require(!parts.Error().empty(), "a refusal says why");
+        fuzz::Require(text.size() < 8 || parts.Error().find(text) == std::string::npos,
+                      "a refusal never repeats the address");
+        return;
+    }
+    const std::string& scheme = parts->scheme;
+    fuzz::Require(scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss",
+                  "an address taken has a known scheme");
+    fuzz::Require(parts->secure == (scheme == "https" || scheme == "wss"), "a secure scheme is secure");
+    fuzz::Require(!parts->host.empty() && IsDigits(parts->port), "an address taken has a host and a port");
+    fuzz::Require(parts->target.starts_with('/'), "a target is absolute");
+    const std::string host = parts->HostHeader();
+    fuzz::Require(!HasControlOrSpace(host) && !HasControlOrSpace(parts->target),
+                  "the Host header and the target carry nothing into the request");
+
+    auto again = engine::UrlParts::Parse(scheme + "://" + host + parts->target);
+    fuzz::Require(again.Ok(), "the Host header and target make an address");
+    fuzz::Require(again->host == parts->host && again->port == parts->port &&
+                      again->target == parts->target && again->secure == parts->secure,
+                  "the Host header and target make the same address");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Address(fuzz::Text(data, size));
+    return 0;
+}
