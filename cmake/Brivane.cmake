@@ -19,16 +19,22 @@ function(brivane_library target)
   endif()
 endfunction()
 
-# brivane_tests(<target> DIR <folder> [DEPS <deps>...])
+# brivane_tests(<target> DIR <folder> [ONE_PROCESS] [DEPS <deps>...])
 # One test executable from the .cpp files directly in <folder>, registered with CTest
-# test by test so that `ctest -j` spreads them over the cores.
+# test by test so that `ctest -j` spreads them over the cores; with ONE_PROCESS as one test, so
+# that its tests share what the binary starts once (a throw-away database server).
 function(brivane_tests target)
-  cmake_parse_arguments(A "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "ONE_PROCESS" "DIR" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${A_DIR}/*.cpp)
   if(NOT srcs)
     return()
   endif()
   add_executable(${target} ${srcs})
   target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  if(A_ONE_PROCESS)
+    add_test(NAME ${target} COMMAND ${target})
+    set_tests_properties(${target} PROPERTIES TIMEOUT 300)
+  else()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  endif()
 endfunction()

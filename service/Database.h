@@ -1,23 +1,34 @@
 #pragma once
 #include <cstdint>
 #include <memory>
-#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 namespace service {
 
 class Database;
 
-// One prepared statement. Values are bound by position (from 1) and never pasted into the
-// SQL text, so outside input cannot change what a statement does.
+// One engine's side of a prepared statement: Statement below is what the store uses.
+class Query {
+public:
+    virtual ~Query() = default;
+    virtual void Bind(int index, std::string_view text) = 0;
+    virtual void Bind(int index, std::int64_t number) = 0;
+    virtual void BindNull(int index) = 0;
+    virtual bool Step() = 0;
+    virtual bool Run() = 0;
+    virtual std::string Text(int column) const = 0;
+    virtual std::int64_t Int(int column) const = 0;
+    virtual bool IsNull(int column) const = 0;
+};
+
+// One prepared statement. Values are bound by position ($1, $2, ... in the text, bound from 1)
+// and never pasted into the SQL text, so outside input cannot change what a statement does. The
+// same text runs on either engine; each connection prepares it once and keeps it.
 class Statement {
 public:
     Statement(Database& database, std::string_view sql);
-    ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -27,49 +38,76 @@ public:
     Statement& BindNull(int index);
 
     // Advances to the next row; false when there is none (or on error, see Database::error).
-    bool Step();
+    bool Step() { return m_query->Step(); }
     // Runs a statement that returns no rows.
-    bool Run();
+    bool Run() { return m_query->Run(); }
 
-    std::string Text(int column) const;
-    std::int64_t Int(int column) const;
-    bool IsNull(int column) const;
+    std::string Text(int column) const { return m_query->Text(column); }
+    std::int64_t Int(int column) const { return m_query->Int(column); }
+    bool IsNull(int column) const { return m_query->IsNull(column); }
 
 private:
-    Database& m_database;
-    sqlite3_stmt* m_statement = nullptr;
+    std::unique_ptr<Query> m_query;
 };
 
-// An open SQLite file. Several processes may share it (the service and its admin commands):
-// writers wait for each other instead of failing at once.
+// One step of a schema: applied once, in order of version, in a transaction of its own.
+struct Migration {
+    int version;
+    std::string_view sql;
+};
+
+// A connection to the service's data: an SQLite file (embedded, the default), or a PostgreSQL
+// server that several service nodes share. Several processes may share either (the service and
+// its admin commands, or the nodes of a farm): writers wait for each other instead of failing.
 class Database {
 public:
-    // Nothing when the file cannot be opened; the reason goes to `error`.
-    static std::unique_ptr<Database> Open(const std::string& path, std::string& error);
-    ~Database();
+    enum class Engine { Sqlite, Postgres };
+
+    // "postgresql://..." (or "postgres://...") connects to a server; anything else is a file
+    // path. Nothing when it cannot be opened; the reason goes to `error`.
+    static std::unique_ptr<Database> Open(const std::string& where, std::string& error);
+    static bool IsServer(std::string_view where);
+
+    virtual ~Database() = default;
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    bool Execute(std::string_view sql);
-    std::int64_t LastInsertId() const;
-    std::string error() const;
-    sqlite3* handle() const { return m_db; }
+    virtual Engine engine() const = 0;
+    // Runs SQL text of the program's own (a schema step): never text with a value in it.
+    virtual bool Execute(std::string_view sql) = 0;
+    virtual std::unique_ptr<Query> Prepare(std::string_view sql) = 0;
+    virtual std::string error() const = 0;
 
-    // A transaction that rolls back unless committed.
+    // Brings the schema to the newest of `migrations`; one process at a time does it, so nodes
+    // starting together apply each step once. Fails on a schema newer than any step known here.
+    bool Migrate(std::span<const Migration> migrations, std::string& error);
+
+    // A transaction that rolls back unless committed. On both engines writers take turns: a
+    // transaction begun waits until no other writer's is open. One begun inside another joins
+    // it; the outer one commits both, or rolls both back if an inner one was not committed.
     class Transaction {
     public:
         explicit Transaction(Database& database);
         ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
         bool Commit();
 
     private:
         Database& m_database;
         bool m_open;
+        bool m_outer;
     };
 
+protected:
+    Database() = default;
+    virtual bool Begin() = 0;
+    virtual bool CommitWork() = 0;
+    virtual void Rollback() = 0;
+
 private:
-    explicit Database(sqlite3* db) : m_db(db) {}
-    sqlite3* m_db;
+    int m_depth = 0;
+    bool m_failed = false;
 };
 
 }  // namespace service

@@ -108,11 +108,16 @@ std::string MarketBook::ResultTimeText(int minuteOfDay) {
 
 void MarketBook::Seed() {
     if (!m_store.Markets().empty()) return;
-    Database::Transaction transaction(m_store.database());
-    for (const auto& demo : kDemoMarkets) m_store.AddMarket(demo.name, demo.minute, demo.colour);
-    year thisYear = year_month_day{floor<days>(Local())}.year();
-    m_store.SetConfig("seed_from", DayText(year_month_day{thisYear - years(1), January, day(1)}));
-    transaction.Commit();
+    {
+        Database::Transaction transaction(m_store.database());
+        // Another node sharing the data may have seeded it while this one waited for its turn.
+        if (m_store.Markets().empty()) {
+            for (const auto& demo : kDemoMarkets) m_store.AddMarket(demo.name, demo.minute, demo.colour);
+            year thisYear = year_month_day{floor<days>(Local())}.year();
+            m_store.SetConfig("seed_from", DayText(year_month_day{thisYear - years(1), January, day(1)}));
+            transaction.Commit();
+        }
+    }
     DeclareDue();
 }
 

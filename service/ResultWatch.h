@@ -10,13 +10,16 @@
 
 namespace service {
 
-// Notices every result written to the data file, by this service or by any other process that
-// shares the file (the admin command), and declares the demo results when their time comes.
+// Notices every result written to the data, by this service or by any other process that shares
+// it (the admin command, the other nodes of a farm), and declares the demo results when their
+// time comes.
 //
-// It reads the file over a connection of its own, so SQLite's data version tells it whether
-// anybody else has committed since its last look without reading a table; only then does it read
-// which markets' results changed (a trigger numbers every change). Checking costs so little that
-// the service checks ten times a second.
+// It reads over a connection of its own, so Store::DataVersion tells it whether anybody may have
+// committed since its last look; only then does it read which markets' results changed (a
+// trigger numbers every change). Checking costs so little that the service checks ten times a
+// second. On PostgreSQL that poll of the change counter stands where LISTEN/NOTIFY could: it
+// needs no connection held apart and waited on, and a node whose connection dropped catches up
+// by the same numbers instead of losing what was notified meanwhile.
 //
 //     ResultWatch watch(std::move(ownConnection), clock, utcOffsetMinutes);
 //     for (const Market& market : watch.Changed()) announce(market);

@@ -123,8 +123,9 @@ struct Service::Impl {
 
     asio::awaitable<void> Route(HttpExchange& exchange);
     asio::awaitable<void> Download(HttpExchange& exchange);
-    // The key of the hub's tokens, kept beside the data file so that clients resume their
-    // connections after a restart; an in-memory data file gets one for this run.
+    // The key of the hub's tokens: the setting, which a farm's nodes share, else one kept beside
+    // the data file so that clients resume their connections after a restart; in-memory data or
+    // data on a server without the setting gets one for this run.
     std::optional<std::string> TokenKey();
     void WatchResults();
     asio::awaitable<void> AnnounceResults();
@@ -268,7 +269,13 @@ std::string Service::url() const {
 }
 
 std::optional<std::string> Service::Impl::TokenKey() {
+    if (!settings.HubTokenKey.empty()) return settings.HubTokenKey;
     if (settings.Database == ":memory:") return std::string();
+    if (Database::IsServer(settings.Database)) {
+        log("the hub's tokens are good for this run only: nodes that share the data should share "
+            "HubTokenKey");
+        return std::string();
+    }
     auto folder = std::filesystem::path(settings.Database).parent_path();
     std::string path = (folder / kTokenKeyFile).string();
     auto key = KeyFile::GetOrCreate(path, kTokenKeyBytes, error);

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include "service/Database.h"
+
 namespace service {
 
 namespace json = boost::json;
@@ -85,6 +87,9 @@ std::optional<Settings> Settings::FromJson(std::string_view text, std::string& e
     readText("ReleaseVersion", s.ReleaseVersion);
     readText("Package", s.Package);
     readText("PublicURL", s.PublicUrl);
+    readText("HubTokenKey", s.HubTokenKey);
+    readText("Backplane", s.Backplane);
+    number("DrainSeconds", s.DrainSeconds);
     if (const json::value* v = o.if_contains("UtcOffsetMinutes")) {
         if (v->is_int64())
             s.UtcOffsetMinutes = static_cast<int>(v->get_int64());
@@ -130,7 +135,7 @@ std::optional<Settings> Settings::FromJson(std::string_view text, std::string& e
         error = "setting " + wrong + " has the wrong type";
         return std::nullopt;
     }
-    s.Database = Resolve(baseFolder, s.Database);
+    if (!Database::IsServer(s.Database)) s.Database = Resolve(baseFolder, s.Database);
     s.Package = Resolve(baseFolder, s.Package);
     return s;
 }
@@ -149,6 +154,8 @@ void Settings::ApplyEnvironment() {
     take("BRIVANE_RELEASE_VERSION", ReleaseVersion);
     take("BRIVANE_PACKAGE", Package);
     take("BRIVANE_PUBLIC_URL", PublicUrl);
+    take("BRIVANE_HUB_TOKEN_KEY", HubTokenKey);
+    take("BRIVANE_BACKPLANE", Backplane);
 }
 
 int Settings::UtcOffset() const {
@@ -177,6 +184,18 @@ engine::Result<void> Settings::Check() const {
     if (Hub.DisconnectTimeout <= 0 || Hub.ConnectionTimeout <= 0)
         return engine::Failure("hub time-outs must be positive");
     if (Workers > 256) return engine::Failure("at most 256 workers (setting Workers)");
+    if (!HubTokenKey.empty() && HubTokenKey.size() < 16)
+        return engine::Failure("the hub's token key must be at least 16 bytes (setting HubTokenKey)");
+    if (!Backplane.empty()) {
+        if (!Backplane.starts_with("redis://"))
+            return engine::Failure("the backplane must be a redis://host:port address (setting Backplane)");
+        if (HubTokenKey.empty()) {
+            return engine::Failure(
+                "nodes on one backplane must share the hub's token key (setting HubTokenKey or "
+                "BRIVANE_HUB_TOKEN_KEY)");
+        }
+    }
+    if (DrainSeconds < 0) return engine::Failure("DrainSeconds must not be negative");
     return {};
 }
 

@@ -19,6 +19,8 @@ struct Settings {
     std::string ApiPath = "/api/app";
     std::string ApiKey;         // "API": 16, 24 or 32 bytes
     std::string GameServerKey;  // "GameServer": 16, 24 or 32 bytes
+    // A file path (SQLite, the embedded default), or a "postgresql://" URI of a server that the
+    // nodes of a farm share.
     std::string Database = "service.db";
     std::string BrandName = "Brivane";  // the lobby every user is placed in
     std::string GuestOtp = "7395";      // the one-time password of guest registration
@@ -39,6 +41,16 @@ struct Settings {
     // "RegistrationsPerMinute": guest registrations one client address may make a minute (a
     // burst of that many, then one every 60/N s); 0: no limit. A phone registers once a start.
     int RegistrationsPerMinute = 30;
+    // "HubTokenKey": the key the hub's connection and groups tokens are signed under (at least 16
+    // bytes). Every node of a farm has the same, so that a client reconnects through any of them;
+    // empty: a key kept beside the data file (or one for this run when the data is on a server).
+    std::string HubTokenKey;
+    // "Backplane": "redis://host:port", the Redis server through which the nodes of a farm pass
+    // every hub message to each other; empty: the service runs alone.
+    std::string Backplane;
+    // "DrainSeconds": after SIGTERM, how long the requests under way may take before the service
+    // exits regardless.
+    double DrainSeconds = 10.0;
     signalr::HubServerSettings Hub;  // "KeepAlive", "DisconnectTimeout", "ConnectionTimeout", ...
 
     // Relative file names in a settings file are taken from the file's folder.

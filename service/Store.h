@@ -55,13 +55,15 @@ struct AppConfig {
     double ScaleRatio = 1.0;
 };
 
-// The service's data on SQLite: markets, daily results, users, follows, devices and the
-// application answer. Every statement is prepared with bound values. Results carry the
-// moment they were declared, and readers pass the moment they read at, so that a result
-// is seen only from its declaration on, whatever order the clock is set in.
+// The service's data: markets, daily results, users, follows, devices and the application answer,
+// on either engine of Database (an SQLite file, or a PostgreSQL server that a farm's nodes share),
+// with the same schema, brought up to date at open. Every statement is prepared with bound values. Results
+// carry the moment they were declared, and readers pass the moment they read at, so that a result is seen
+// only from its declaration on, whatever order the clock is set in.
 class Store {
 public:
-    static std::unique_ptr<Store> Open(const std::string& path, std::string& error);
+    // `where` is the Database setting: a file path, or a postgresql:// URI.
+    static std::unique_ptr<Store> Open(const std::string& where, std::string& error);
 
     Database& database() { return *m_db; }
 
@@ -86,8 +88,10 @@ public:
     // oldest change first.
     std::vector<ResultChange> ResultChangesAfter(std::int64_t seq);
     std::int64_t LastResultChange();
-    // SQLite's data version of this connection: it changes whenever another connection (in this
-    // process or another one) has committed a change to the file, and it costs no table read.
+    // Changes whenever another connection (in this process or another one) may have committed a
+    // result. On SQLite the file's data version, which costs no table read; on PostgreSQL the
+    // newest change's number (a read of one row per market): a poll of either costs next to
+    // nothing, and neither misses a change made while the watcher's connection was down.
     std::int64_t DataVersion();
 
     std::optional<User> FindUser(std::int64_t id);
@@ -112,7 +116,6 @@ public:
 
 private:
     explicit Store(std::unique_ptr<Database> db) : m_db(std::move(db)) {}
-    bool CreateSchema();
 
     std::unique_ptr<Database> m_db;
 };

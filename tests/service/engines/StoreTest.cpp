@@ -2,37 +2,44 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <random>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "service/MarketBook.h"
+#include "tests/service/fixture/ServiceFixture.h"
+#include "tests/service/fixture/TestDatabase.h"
 
 namespace service {
 namespace {
 
-class StoreTest : public ::testing::Test {
+using testing::TestDatabase;
+using testing::TestEngine;
+
+// The store's behaviour, the same on each engine.
+class StoreTest : public ::testing::TestWithParam<TestEngine> {
 protected:
-    StoreTest() {
-        std::random_device random;
-        path =
-            (std::filesystem::temp_directory_path() / ("brivane-store-" + std::to_string(random()) + ".db"))
-                .string();
+    StoreTest() : database(GetParam()) {}
+    void SetUp() override {
+        if (!database.available()) GTEST_SKIP() << database.unavailable();
         store = Open();
-    }
-    ~StoreTest() override {
-        store.reset();
-        for (auto suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+        ASSERT_TRUE(store);
     }
     std::unique_ptr<Store> Open() {
         std::string error;
-        auto opened = Store::Open(path, error);
+        auto opened = Store::Open(database.where(), error);
         EXPECT_TRUE(opened) << error;
         return opened;
     }
 
-    std::string path;
+    TestDatabase database;
     std::unique_ptr<Store> store;
 };
 
-TEST_F(StoreTest, UserIdsStartAt1001AndLoginIdsAreUnique) {
+INSTANTIATE_TEST_SUITE_P(Engines, StoreTest, ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres),
+                         testing::EngineName);
+
+TEST_P(StoreTest, UserIdsStartAt1001AndLoginIdsAreUnique) {
     auto first = store->AddUser("device-a", "hash", "GUEST", "Guest", "guid-a", 0);
     auto second = store->AddUser("device-b", "hash", "GUEST", "Guest", "guid-b", 0);
     ASSERT_TRUE(first && second);
@@ -43,7 +50,7 @@ TEST_F(StoreTest, UserIdsStartAt1001AndLoginIdsAreUnique) {
     EXPECT_FALSE(store->FindUser(1));
 }
 
-TEST_F(StoreTest, TextWithSqlInItIsStoredAsText) {
+TEST_P(StoreTest, TextWithSqlInItIsStoredAsText) {
     const std::string name = "Bay'); DROP TABLE markets; --";
     auto id = store->AddMarket(name, 600, "#123456");
     ASSERT_GT(id, 0);
@@ -54,7 +61,7 @@ TEST_F(StoreTest, TextWithSqlInItIsStoredAsText) {
     EXPECT_FALSE(store->FindUserByLogin("' OR '1'='1"));
 }
 
-TEST_F(StoreTest, MarketsAreFoundByIdOrByNameInAnyCase) {
+TEST_P(StoreTest, MarketsAreFoundByIdOrByNameInAnyCase) {
     auto id = store->AddMarket("Silver Bay", 660, "#3949AB");
     EXPECT_EQ(store->FindMarket(std::to_string(id))->Name, "Silver Bay");
     EXPECT_EQ(store->FindMarket("silver bay")->Id, id);
@@ -62,7 +69,7 @@ TEST_F(StoreTest, MarketsAreFoundByIdOrByNameInAnyCase) {
     EXPECT_FALSE(store->FindMarketById(99));
 }
 
-TEST_F(StoreTest, ResultsAreSeenOnlyFromTheMomentTheyWereDeclared) {
+TEST_P(StoreTest, ResultsAreSeenOnlyFromTheMomentTheyWereDeclared) {
     auto id = store->AddMarket("Silver Bay", 660, "#3949AB");
     store->PutResult(id, "2025-03-09", "11", 100, false);
     store->PutResult(id, "2025-03-10", "22", 200, false);
@@ -78,7 +85,7 @@ TEST_F(StoreTest, ResultsAreSeenOnlyFromTheMomentTheyWereDeclared) {
     EXPECT_EQ(store->ResultsBetween(id, "2025-03-01", "2025-03-31", 300).size(), 2u);
 }
 
-TEST_F(StoreTest, FollowsAndDevicesChangeInPlace) {
+TEST_P(StoreTest, FollowsAndDevicesChangeInPlace) {
     auto user = store->AddUser("device-a", "hash", "GUEST", "Guest", "guid", 0);
     auto market = store->AddMarket("Silver Bay", 660, "#3949AB");
     store->SetFollow(user->Id, market, true);
@@ -94,7 +101,7 @@ TEST_F(StoreTest, FollowsAndDevicesChangeInPlace) {
     EXPECT_EQ(store->FindDevice(user->Id, "device-a")->Token, "token-2");
 }
 
-TEST_F(StoreTest, TheApplicationAnswerFallsBackToDefaultsAndKeepsItsMessage) {
+TEST_P(StoreTest, TheApplicationAnswerFallsBackToDefaultsAndKeepsItsMessage) {
     AppConfig defaults;
     defaults.ReleaseVersion = "1.0";
     defaults.ScaleRatio = 1.5;
@@ -112,7 +119,7 @@ TEST_F(StoreTest, TheApplicationAnswerFallsBackToDefaultsAndKeepsItsMessage) {
     EXPECT_EQ(config.ScaleRatio, 1.5);
 }
 
-TEST_F(StoreTest, EveryResultWrittenNumbersItsMarketsChangeWhicheverConnectionWritesIt) {
+TEST_P(StoreTest, EveryResultWrittenNumbersItsMarketsChangeWhicheverConnectionWritesIt) {
     auto first = store->AddMarket("Morning Star", 570, "#E53935");
     auto second = store->AddMarket("Silver Bay", 660, "#3949AB");
     auto other = Open();
@@ -137,6 +144,85 @@ TEST_F(StoreTest, EveryResultWrittenNumbersItsMarketsChangeWhicheverConnectionWr
     EXPECT_EQ(changes[0].MarketId, second);
     EXPECT_EQ(changes[1].MarketId, first);
     EXPECT_EQ(store->ResultChangesAfter(seen).size(), 1u);
+}
+
+TEST_P(StoreTest, MarketNamesAreUniqueInAnyCase) {
+    ASSERT_GT(store->AddMarket("Silver Bay", 660, "#3949AB"), 0);
+    EXPECT_EQ(store->AddMarket("SILVER BAY", 600, "#000000"), 0);
+    EXPECT_EQ(store->Markets().size(), 1u);
+}
+
+TEST_P(StoreTest, EachSchemaStepIsAppliedOnceAndANewerSchemaIsRefused) {
+    ASSERT_GT(store->AddMarket("Silver Bay", 660, "#3949AB"), 0);
+    ASSERT_TRUE(Open());  // steps already applied are not applied again over the data
+    EXPECT_EQ(store->Markets().size(), 1u);
+
+    Statement later(store->database(), "INSERT INTO schema_version(version) VALUES ($1)");
+    ASSERT_TRUE(later.Bind(1, 99).Run());
+    std::string error;
+    EXPECT_FALSE(Store::Open(database.where(), error));
+    EXPECT_NE(error.find("newer"), std::string::npos) << error;
+}
+
+TEST_P(StoreTest, AnInnerTransactionLeftUncommittedUndoesTheOuterOne) {
+    {
+        Database::Transaction outer(store->database());
+        store->AddMarket("Silver Bay", 660, "#3949AB");
+        {
+            Database::Transaction inner(store->database());
+            store->AddMarket("Harbor Day", 720, "#039BE5");
+        }
+        EXPECT_FALSE(outer.Commit());
+    }
+    EXPECT_TRUE(Open()->Markets().empty());
+    {
+        Database::Transaction outer(store->database());
+        store->AddMarket("Silver Bay", 660, "#3949AB");
+        ASSERT_TRUE(store->PutResult(store->FindMarket("Silver Bay")->Id, "2025-03-10", "11", 0, false));
+        EXPECT_TRUE(outer.Commit());
+    }
+    EXPECT_EQ(Open()->ResultOn(store->FindMarket("Silver Bay")->Id, "2025-03-10", 0), "11");
+}
+
+// Nodes of a farm open the same data at once: each seeds, registers and declares from its own
+// connections, and what they make together is what one would have made.
+TEST_P(StoreTest, ConnectionsWritingAtOnceMakeOneSeedDistinctUsersAndNumberedChanges) {
+    ManualClock clock(testing::At(2025, 3, 10, 12, 0));
+    constexpr int kConnections = 4, kUsersEach = 10;
+    std::vector<std::unique_ptr<Store>> stores;
+    for (int i = 0; i < kConnections; ++i) stores.push_back(Open());
+    const auto before = store->LastResultChange();
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kConnections; ++i) {
+        threads.emplace_back([&, i] {
+            MarketBook(*stores[i], clock, 0).Seed();
+            for (int u = 0; u < kUsersEach; ++u) {
+                std::string login = "device-" + std::to_string(i) + "-" + std::to_string(u);
+                EXPECT_TRUE(stores[i]->AddUser(login, "hash", "GUEST", "Guest", login, 0)) << login;
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+
+    EXPECT_EQ(store->Markets().size(), 12u);
+    std::set<std::int64_t> ids;
+    for (int i = 0; i < kConnections; ++i) {
+        for (int u = 0; u < kUsersEach; ++u) {
+            auto user = store->FindUserByLogin("device-" + std::to_string(i) + "-" + std::to_string(u));
+            ASSERT_TRUE(user);
+            EXPECT_GE(user->Id, 1001);
+            ids.insert(user->Id);
+        }
+    }
+    EXPECT_EQ(ids.size(), static_cast<std::size_t>(kConnections * kUsersEach));
+    // Every result written numbered a change of its own, one after another, whoever wrote it.
+    Statement count(store->database(), "SELECT COUNT(*) FROM results");
+    ASSERT_TRUE(count.Step());
+    EXPECT_GT(count.Int(0), 12 * 365);
+    EXPECT_EQ(store->LastResultChange() - before, count.Int(0));
+    auto changes = store->ResultChangesAfter(before);
+    ASSERT_EQ(changes.size(), 12u);
+    for (std::size_t i = 1; i < changes.size(); ++i) EXPECT_LT(changes[i - 1].Seq, changes[i].Seq);
 }
 
 }  // namespace

@@ -2,36 +2,32 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <random>
-
 #include "tests/service/fixture/ServiceFixture.h"
+#include "tests/service/fixture/TestDatabase.h"
 
 namespace service {
 namespace {
 
 using testing::At;
+using testing::TestDatabase;
+using testing::TestEngine;
 
-// The demo markets in a fresh file; the watch on a connection of its own, as in the service,
-// and every other write over other connections, as the service's requests and the admin
-// command make them.
-class ResultWatchTest : public ::testing::Test {
+// The demo markets in fresh data, on each engine; the watch on a connection of its own, as in the
+// service, and every other write over other connections, as the service's requests, the admin
+// command and the other nodes of a farm make them.
+class ResultWatchTest : public ::testing::TestWithParam<TestEngine> {
 protected:
-    ResultWatchTest() : clock(At(2025, 3, 10, 8, 0)) {
-        std::random_device random;
-        path = std::filesystem::temp_directory_path() / ("brivane-watch-" + std::to_string(random()) + ".db");
+    ResultWatchTest() : clock(At(2025, 3, 10, 8, 0)), database(GetParam()) {}
+    void SetUp() override {
+        if (!database.available()) GTEST_SKIP() << database.unavailable();
         store = Open();
+        ASSERT_TRUE(store);
         MarketBook(*store, clock, 0).Seed();
         watch = std::make_unique<ResultWatch>(Open(), clock, 0);
     }
-    ~ResultWatchTest() override {
-        watch.reset();
-        store.reset();
-        for (auto suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path.string() + suffix);
-    }
     std::unique_ptr<Store> Open() {
         std::string error;
-        auto opened = Store::Open(path.string(), error);
+        auto opened = Store::Open(database.where(), error);
         EXPECT_TRUE(opened) << error;
         return opened;
     }
@@ -41,13 +37,16 @@ protected:
         return names;
     }
 
-    std::filesystem::path path;
     ManualClock clock;
+    TestDatabase database;
     std::unique_ptr<Store> store;
     std::unique_ptr<ResultWatch> watch;
 };
 
-TEST_F(ResultWatchTest, ADeclarationByAnotherProcessIsReportedOnce) {
+INSTANTIATE_TEST_SUITE_P(Engines, ResultWatchTest,
+                         ::testing::Values(TestEngine::Sqlite, TestEngine::Postgres), testing::EngineName);
+
+TEST_P(ResultWatchTest, ADeclarationByAnotherProcessIsReportedOnce) {
     EXPECT_TRUE(watch->Changed().empty());
     auto admin = Open();
     MarketBook book(*admin, clock, 0);
@@ -60,7 +59,7 @@ TEST_F(ResultWatchTest, ADeclarationByAnotherProcessIsReportedOnce) {
     EXPECT_EQ(Names(watch->Changed()), (std::vector<std::string>{"Sunrise Gold"}));
 }
 
-TEST_F(ResultWatchTest, ADemoResultIsDeclaredAndReportedWhenItsTimeComes) {
+TEST_P(ResultWatchTest, ADemoResultIsDeclaredAndReportedWhenItsTimeComes) {
     clock.Set(At(2025, 3, 10, 9, 29));
     EXPECT_TRUE(watch->Changed().empty());
     clock.Set(At(2025, 3, 10, 9, 30));
@@ -76,7 +75,7 @@ TEST_F(ResultWatchTest, ADemoResultIsDeclaredAndReportedWhenItsTimeComes) {
     EXPECT_TRUE(watch->Changed().empty());
 }
 
-TEST_F(ResultWatchTest, WritesOtherThanResultsReportNothing) {
+TEST_P(ResultWatchTest, WritesOtherThanResultsReportNothing) {
     auto user = store->AddUser("device-a", "hash", "GUEST", "Guest", "guid-a", 0);
     ASSERT_TRUE(user);
     ASSERT_TRUE(store->SetFollow(user->Id, 2, true));
