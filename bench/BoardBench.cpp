@@ -4,12 +4,15 @@
 //                                   and more), each with today's result out, and every user
 //                                   there follows them all; run the app on DIR once first, so
 //                                   that its guest user exists
-//   bench_board frame DIR SECONDS   the app on DIR (headless with --headless, else in a window)
-//                                   until its board shows every followed row, then SECONDS of
-//                                   the rows blinking and the clock running, then SECONDS with
-//                                   the blinking stopped; prints the main thread's CPU time
-//                                   per frame (min/median/max), frames per second and CPU
-//                                   time per second of each phase, last line "frame ..."
+//   bench_board frame DIR SECONDS [--headless] [--animate]
+//                                   the app on DIR (headless, or in a window) until its board
+//                                   shows every followed row, then SECONDS of the rows blinking
+//                                   and the clock running, then SECONDS with the blinking
+//                                   stopped; prints the main thread's CPU time per frame
+//                                   (min/median/max), frames per second and CPU time per second
+//                                   of each phase, last line "frame ...". With --animate every
+//                                   frame asks for the next, as a running animation does, so
+//                                   that the loop runs frames at its rate: whether it holds it.
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
@@ -37,7 +40,8 @@
 namespace {
 
 int Usage() {
-    std::cerr << "usage: bench_board follow DIR ROWS | bench_board frame DIR SECONDS [--headless]\n";
+    std::cerr
+        << "usage: bench_board follow DIR ROWS | bench_board frame DIR SECONDS [--headless] [--animate]\n";
     return 2;
 }
 
@@ -107,12 +111,13 @@ void Print(const char* name, Phase& phase) {
         return;
     }
     std::sort(f.begin(), f.end());
-    std::printf("%-8s %6zu frames  %6.1f fps  CPU/frame min %7.1f  median %7.1f  max %8.1f us  CPU %6.1f ms/s\n",
-                name, f.size(), f.size() / phase.wall, f.front() * 1e6, f[f.size() / 2] * 1e6, f.back() * 1e6,
-                phase.cpu / phase.wall * 1e3);
+    std::printf(
+        "%-8s %6zu frames  %6.1f fps  CPU/frame min %7.1f  median %7.1f  max %8.1f us  CPU %6.1f ms/s\n",
+        name, f.size(), f.size() / phase.wall, f.front() * 1e6, f[f.size() / 2] * 1e6, f.back() * 1e6,
+        phase.cpu / phase.wall * 1e3);
 }
 
-int Frame(const std::string& folder, double seconds, bool headless) {
+int Frame(const std::string& folder, double seconds, bool headless, bool animate) {
     engine::DeviceProfile& device = engine::DeviceProfile::Current();
     device.persistentDataPath = folder;
     device.temporaryCachePath = engine::Path::Combine(folder, "cache");
@@ -131,6 +136,7 @@ int Frame(const std::string& folder, double seconds, bool headless) {
     std::atomic<bool> stop{false};
     auto hook = engine::Engine::AddFrameHook(engine::FramePhase::EarlyUpdate, [&] {
         const double cpu = ThreadCpuSeconds(), wall = WallSeconds();
+        if (animate) engine::Engine::RequestFrame();
         Phase* phase = stage == Stage::Blinking ? &blinking : stage == Stage::Idle ? &idle : nullptr;
         if (phase) phase->frames.push_back(cpu - lastCpu);
         lastCpu = cpu;
@@ -190,13 +196,13 @@ int Frame(const std::string& folder, double seconds, bool headless) {
     engine::Engine::RemoveFrameHook(hook);
     embedded.Stop();
     if (stage != Stage::Done) return 1;
-    std::printf("%zu rows, %s\n", rows, headless ? "headless" : "window");
+    const std::string run = std::string(headless ? "headless" : "window") + (animate ? ", animated" : "");
+    std::printf("%zu rows, %s\n", rows, run.c_str());
     Print("blinking", blinking);
     Print("idle", idle);
     auto& f = blinking.frames;
     std::printf("frame %s: %.1f us CPU per frame (median), %.1f fps, idle %.2f ms CPU per second\n",
-                headless ? "headless" : "window", f[f.size() / 2] * 1e6, f.size() / blinking.wall,
-                idle.cpu / idle.wall * 1e3);
+                run.c_str(), f[f.size() / 2] * 1e6, f.size() / blinking.wall, idle.cpu / idle.wall * 1e3);
     return 0;
 }
 
@@ -205,7 +211,18 @@ int Frame(const std::string& folder, double seconds, bool headless) {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 3 && args[0] == "follow") return Follow(args[1], std::stoi(args[2]));
-    if ((args.size() == 3 || args.size() == 4) && args[0] == "frame")
-        return Frame(args[1], std::stod(args[2]), args.size() == 4 && args[3] == "--headless");
+    if (args.size() >= 3 && args[0] == "frame") {
+        bool headless = false, animate = false;
+        for (size_t i = 3; i < args.size(); ++i) {
+            if (args[i] == "--headless") {
+                headless = true;
+            } else if (args[i] == "--animate") {
+                animate = true;
+            } else {
+                return Usage();
+            }
+        }
+        return Frame(args[1], std::stod(args[2]), headless, animate);
+    }
     return Usage();
 }

@@ -35,9 +35,10 @@ void ItemMarket::SetData(const MarketModel& market) {
     if (blinks) StartCoroutine(Blink());
 }
 
+// The badge is looked up once: a board of many rows blinks them all in one frame.
 engine::Routine ItemMarket::Blink() {
+    const engine::WeakRef<engine::Image> colourBadge(badge());
     while (true) {
-        engine::Image* colourBadge = badge();
         if (!colourBadge) co_return;
         const bool numeric = TxtResultToday && IsNumeric(TxtResultToday->text);
         // A partly transparent market colour counts as shown, so such a badge blinks too.

@@ -28,13 +28,13 @@ Vector3 RotateZ(Vector3 v, float degrees) {
 }  // namespace
 
 void Transform::SetLocalPosition(Vector3 position) {
-    m_localPosition = position;
+    Place(m_localPosition, position);
 }
 void Transform::SetLocalScale(Vector3 scale) {
-    m_localScale = scale;
+    Place(m_localScale, scale);
 }
 void Transform::SetLocalEulerAngles(Vector3 angles) {
-    m_localEulerAngles = angles;
+    Place(m_localEulerAngles, angles);
 }
 
 Vector3 Transform::position() const {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string_view>
 
 #include "engine/core/Component.h"
@@ -33,6 +34,11 @@ public:
     virtual Vector3 TransformPoint(Vector3 local) const;
     virtual Vector3 InverseTransformPoint(Vector3 world) const;
 
+    // A number that changes whenever a placement changes anywhere: a local position, scale or
+    // angle, or a RectTransform's anchors, pivot, position or size. What is worked out from
+    // placements alone (a layout pass) can be kept while it stays the same.
+    static uint64_t placementVersion() { return s_placementVersion; }
+
     Transform* parent() const;
     // worldPositionStays keeps the world position (and scale and angle) by adjusting the local
     // values; false keeps the local values. nullptr makes the object a root of its scene.
@@ -53,6 +59,13 @@ public:
 protected:
     // Called after the object moved in the hierarchy, before components hear of it.
     virtual void OnParentChanged() {}
+    // Assigns a placement field, counting a change.
+    template <class T>
+    static void Place(T& field, const T& value) {
+        if (field == value) return;
+        field = value;
+        ++s_placementVersion;
+    }
 
     Vector3 m_localPosition;
     Vector3 m_localScale = Vector3::one();
@@ -60,6 +73,7 @@ protected:
 
 private:
     friend class GameObject;
+    static inline uint64_t s_placementVersion = 1;
 };
 
 }  // namespace engine

@@ -12,11 +12,11 @@ namespace engine {
 RectTransform* RectTransform::Add(GameObject* object, Vector2 anchorMin, Vector2 anchorMax, Vector2 pivot,
                                   Vector2 anchoredPosition, Vector2 sizeDelta) {
     auto* rect = object->AddComponent<RectTransform>();
-    rect->m_anchorMin = anchorMin;
-    rect->m_anchorMax = anchorMax;
-    rect->m_pivot = pivot;
-    rect->m_anchoredPosition = anchoredPosition;
-    rect->m_sizeDelta = sizeDelta;
+    rect->SetAnchorMin(anchorMin);
+    rect->SetAnchorMax(anchorMax);
+    rect->SetPivot(pivot);
+    rect->SetAnchoredPosition(anchoredPosition);
+    rect->SetSizeDelta(sizeDelta);
     return rect;
 }
 
@@ -38,8 +38,8 @@ Vector2 RectTransform::offsetMin() const {
 
 void RectTransform::SetOffsetMin(Vector2 offset) {
     Vector2 change = offset - offsetMin();
-    m_sizeDelta = m_sizeDelta - change;
-    m_anchoredPosition = m_anchoredPosition + Vector2::Scale(change, Vector2::one() - m_pivot);
+    Place(m_sizeDelta, m_sizeDelta - change);
+    Place(m_anchoredPosition, m_anchoredPosition + Vector2::Scale(change, Vector2::one() - m_pivot));
 }
 
 Vector2 RectTransform::offsetMax() const {
@@ -48,8 +48,8 @@ Vector2 RectTransform::offsetMax() const {
 
 void RectTransform::SetOffsetMax(Vector2 offset) {
     Vector2 change = offset - offsetMax();
-    m_sizeDelta = m_sizeDelta + change;
-    m_anchoredPosition = m_anchoredPosition + Vector2::Scale(change, m_pivot);
+    Place(m_sizeDelta, m_sizeDelta + change);
+    Place(m_anchoredPosition, m_anchoredPosition + Vector2::Scale(change, m_pivot));
 }
 
 Rect RectTransform::rect() const {
@@ -79,9 +79,9 @@ RectTransform::Local RectTransform::LocalIn(const Rect& parentRect) const {
 void RectTransform::SetSizeWithCurrentAnchors(Axis axis, float size) {
     Vector2 parent = Size(ParentRect());
     if (axis == Axis::Horizontal) {
-        m_sizeDelta.x = size - parent.x * (m_anchorMax.x - m_anchorMin.x);
+        Place(m_sizeDelta.x, size - parent.x * (m_anchorMax.x - m_anchorMin.x));
     } else {
-        m_sizeDelta.y = size - parent.y * (m_anchorMax.y - m_anchorMin.y);
+        Place(m_sizeDelta.y, size - parent.y * (m_anchorMax.y - m_anchorMin.y));
     }
 }
 
@@ -115,8 +115,8 @@ Vector3 RectTransform::localPosition() const {
 
 void RectTransform::SetLocalPosition(Vector3 position) {
     if (DrivingCanvas()) return;
-    m_anchoredPosition = Vector2(position.x, position.y) - AnchorReference(ParentRect());
-    m_localPosition.z = position.z;
+    Place(m_anchoredPosition, Vector2(position.x, position.y) - AnchorReference(ParentRect()));
+    Place(m_localPosition.z, position.z);
 }
 
 Vector3 RectTransform::localScale() const {

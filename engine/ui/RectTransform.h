@@ -41,15 +41,15 @@ public:
                               Vector2 anchoredPosition, Vector2 sizeDelta);
 
     Vector2 anchorMin() const { return m_anchorMin; }
-    void SetAnchorMin(Vector2 anchor) { m_anchorMin = anchor; }
+    void SetAnchorMin(Vector2 anchor) { Place(m_anchorMin, anchor); }
     Vector2 anchorMax() const { return m_anchorMax; }
-    void SetAnchorMax(Vector2 anchor) { m_anchorMax = anchor; }
+    void SetAnchorMax(Vector2 anchor) { Place(m_anchorMax, anchor); }
     Vector2 pivot() const { return m_pivot; }
-    void SetPivot(Vector2 pivot) { m_pivot = pivot; }
+    void SetPivot(Vector2 pivot) { Place(m_pivot, pivot); }
     Vector2 anchoredPosition() const { return m_anchoredPosition; }
-    void SetAnchoredPosition(Vector2 position) { m_anchoredPosition = position; }
+    void SetAnchoredPosition(Vector2 position) { Place(m_anchoredPosition, position); }
     Vector2 sizeDelta() const { return m_sizeDelta; }
-    void SetSizeDelta(Vector2 size) { m_sizeDelta = size; }
+    void SetSizeDelta(Vector2 size) { Place(m_sizeDelta, size); }
     // Offsets of the lower-left and upper-right corners from their anchors.
     Vector2 offsetMin() const;
     void SetOffsetMin(Vector2 offset);

@@ -28,29 +28,41 @@ void VerticalLayoutGroup::OnDisable() {
     m_layoutPass = 0;
 }
 
+// The rows are placed again only when something may have moved them: a row came, went or
+// changed its size, or the padding changed (a placement anywhere counts, to be safe).
 void VerticalLayoutGroup::SetLayout() {
-    float y = -paddingTop;
-    ForEachRow(*gameObject(), [&](RectTransform& rect) {
-        const float height = rect.sizeDelta().y;
-        rect.SetAnchorMin({0, 1});
-        rect.SetAnchorMax({1, 1});
-        rect.SetPivot({0.5f, 1});
-        rect.SetAnchoredPosition({0, y});
-        rect.SetSizeDelta({-2 * paddingSide, height});
-        y -= height + spacing;
-    });
+    if (Current() != m_laidOut) {
+        float y = -paddingTop;
+        ForEachRow(*gameObject(), [&](RectTransform& rect) {
+            const float height = rect.sizeDelta().y;
+            rect.SetAnchorMin({0, 1});
+            rect.SetAnchorMax({1, 1});
+            rect.SetPivot({0.5f, 1});
+            rect.SetAnchoredPosition({0, y});
+            rect.SetSizeDelta({-2 * paddingSide, height});
+            y -= height + spacing;
+        });
+    }
     for (auto* fitter : GetComponents<ContentSizeFitter>())
         if (fitter->enabled()) fitter->SetLayoutVertical();
+    m_laidOut = Current();
 }
 
 float VerticalLayoutGroup::preferredHeight() const {
+    if (Current() == m_measured) return m_preferredHeight;
     float height = paddingTop;
     int rows = 0;
     ForEachRow(*gameObject(), [&](RectTransform& rect) {
         height += rect.sizeDelta().y;
         ++rows;
     });
-    return rows > 0 ? height + spacing * (rows - 1) : height;
+    m_preferredHeight = rows > 0 ? height + spacing * (rows - 1) : height;
+    m_measured = Current();
+    return m_preferredHeight;
+}
+
+VerticalLayoutGroup::Inputs VerticalLayoutGroup::Current() const {
+    return {GameObject::hierarchyVersion(), Transform::placementVersion(), paddingTop, paddingSide, spacing};
 }
 
 }  // namespace engine

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 
@@ -37,7 +39,19 @@ protected:
     void OnDisable() override;
 
 private:
+    // What a pass depends on: the tree's shape, every placement, the padding and spacing.
+    struct Inputs {
+        uint64_t hierarchy = 0;
+        uint64_t placement = 0;
+        float paddingTop = 0, paddingSide = 0, spacing = 0;
+        bool operator==(const Inputs&) const = default;
+    };
+    Inputs Current() const;
+
     Engine::HookId m_layoutPass = 0;
+    Inputs m_laidOut;  // as the last pass left them
+    mutable Inputs m_measured;
+    mutable float m_preferredHeight = 0;
 };
 
 }  // namespace engine
