@@ -113,12 +113,34 @@ void MarketBook::Seed() {
         // Another node sharing the data may have seeded it while this one waited for its turn.
         if (m_store.Markets().empty()) {
             for (const auto& demo : kDemoMarkets) m_store.AddMarket(demo.name, demo.minute, demo.colour);
-            year thisYear = year_month_day{floor<days>(Local())}.year();
-            m_store.SetConfig("seed_from", DayText(year_month_day{thisYear - years(1), January, day(1)}));
+            const sys_days today = floor<days>(Local());
+            const sys_days history = year_month_day{year_month_day{today}.year() - years(1), January, day(1)};
+            const sys_days recent = std::max(history, today - days(kRecentDays));
+            m_store.SetConfig("seed_from", DayText(recent));
+            if (history < recent) m_store.SetConfig(kHistoryFrom, DayText(history));
             transaction.Commit();
         }
     }
     DeclareDue();
+}
+
+void MarketBook::CompleteHistory() {
+    if (m_store.Config(kHistoryFrom).value_or("").empty()) return;
+    Database::Transaction transaction(m_store.database());
+    // Another connection may have done it meanwhile.
+    auto from = ParseDay(m_store.Config(kHistoryFrom).value_or(""));
+    auto until = ParseDay(m_store.Config("seed_from").value_or(""));
+    if (!from || !until) return;
+    for (const auto& market : m_store.Markets()) {
+        for (sys_days day = *from; day < *until; day += days(1)) {
+            std::string text = DayText(day);
+            m_store.PutResult(market.Id, text, DemoResult(market.Name, text),
+                              DeclaredAt(day, market.ResultMinute), false);
+        }
+    }
+    m_store.SetConfig("seed_from", DayText(*from));
+    m_store.SetConfig(kHistoryFrom, "");
+    transaction.Commit();
 }
 
 void MarketBook::DeclareDue() {
@@ -205,6 +227,7 @@ std::optional<MonthGrid> MarketBook::Grid(const Market& market, int yearNumber, 
         endMonth - startMonth > 5) {
         return std::nullopt;
     }
+    CompleteHistory();
     year y{yearNumber};
     std::int64_t now = floor<seconds>(m_clock.Now()).time_since_epoch().count();
     std::string from = DayText(year_month_day{y, month(startMonth), day(1)});

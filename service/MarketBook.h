@@ -39,9 +39,14 @@ class MarketBook {
 public:
     MarketBook(Store& store, const Clock& clock, int utcOffsetMinutes);
 
-    // On an empty store: a dozen demo markets, with results from the first of January of
-    // the previous year on.
+    // On an empty store: a dozen demo markets with the results of the last kRecentDays, which
+    // the board shows; the results from the first of January of the previous year on follow
+    // when a month grid first needs them (CompleteHistory), so that a first start does not
+    // wait for a year and a half of them.
     void Seed();
+    static constexpr int kRecentDays = 7;
+    // Writes the older results Seed left out, if it left any.
+    void CompleteHistory();
     // Declares every result whose time has come.
     void DeclareDue();
     // When DeclareDue will next have something to declare (now, when it has already); nothing
@@ -60,6 +65,7 @@ public:
     static std::string ResultTimeText(int minuteOfDay);
 
 private:
+    static constexpr const char* kHistoryFrom = "history_from";  // the first day not yet seeded
     std::chrono::sys_seconds Local() const;
     std::int64_t DeclaredAt(std::chrono::sys_days day, int minute) const;
 

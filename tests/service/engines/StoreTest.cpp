@@ -195,7 +195,9 @@ TEST_P(StoreTest, ConnectionsWritingAtOnceMakeOneSeedDistinctUsersAndNumberedCha
     std::vector<std::thread> threads;
     for (int i = 0; i < kConnections; ++i) {
         threads.emplace_back([&, i] {
-            MarketBook(*stores[i], clock, 0).Seed();
+            MarketBook book(*stores[i], clock, 0);
+            book.Seed();
+            book.CompleteHistory();  // the older results, asked for by every connection at once
             for (int u = 0; u < kUsersEach; ++u) {
                 std::string login = "device-" + std::to_string(i) + "-" + std::to_string(u);
                 EXPECT_TRUE(stores[i]->AddUser(login, "hash", "GUEST", "Guest", login, 0)) << login;
