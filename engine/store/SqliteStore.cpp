@@ -48,7 +48,7 @@ bool SqliteStore::Open(const std::string& path) {
     // Another process (an earlier run still closing) may hold the write lock for a moment.
     sqlite3_busy_timeout(m_db, 2000);
     // A value deleted or replaced leaves no copy behind in the file's free pages.
-    if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=FULL") ||
+    if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=NORMAL") ||
         !Exec("PRAGMA secure_delete=ON") ||
         !Exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
               "value)")) {

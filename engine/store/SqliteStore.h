@@ -10,8 +10,10 @@ struct sqlite3;
 namespace engine {
 
 // One key-value table in an SQLite file, the storage under PlayerPrefs and SecurePrefs.
-// Every write is its own transaction, committed to disk before it returns (WAL journal,
-// synchronous=FULL): a process killed at any moment leaves the old or the new value.
+// Every write is its own transaction, committed before it returns (WAL journal,
+// synchronous=NORMAL): a process killed at any moment leaves the old or the new value. The
+// commit is not flushed to the disk each time (which costs milliseconds on the start-up's path,
+// a write per reply); a power failure may lose the latest writes but never the file.
 // Failures are logged and reported as false / nullopt; a store that cannot be opened reads
 // as empty.
 class SqliteStore {
