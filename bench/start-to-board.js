@@ -3,8 +3,8 @@
 //   round trips     the three serial API requests of start-up over loopback (bench_round_trips)
 //   fresh folder    `brivane --headless` on an empty data folder until the board shows
 //   existing folder the same on a folder that has run before and follows 12 markets
-// The board is the first screen dump with the lobby's button that adds markets and the
-// expected number of market rows. The runs of the four take turns, so that a drift of the machine's
+// The board is the first screen of the headless text view with the lobby's button that adds
+// markets and the expected number of market rows. The runs of the four take turns, so that a drift of the machine's
 // speed touches them alike.
 //
 //     node bench/start-to-board.js BUILD_DIR [RUNS]
@@ -44,10 +44,10 @@ function startToBoard(folder, rows) {
     child.stdout.on('data', (chunk) => {
       if (elapsed !== null) return;
       text += chunk;
-      const screens = text.split(/^--- \d+ ---$/m);
+      const screens = text.split(/^--- .* ---$/m);
       for (const screen of screens) {
-        const count = (screen.match(/^ *ItemMarket /gm) || []).length;
-        if (/BtnAdd(More)?Market/.test(screen) && count === rows) {
+        const count = (screen.match(/^\[[x ]\] /gm) || []).length;
+        if (/^\[\+ Add (More )?Markets?\]$/m.test(screen) && count === rows) {
           elapsed = now() - start;
           child.kill('SIGTERM');
           return;
@@ -85,6 +85,8 @@ function startService() {
   fs.writeFileSync(settings, JSON.stringify({
     API: apiKey, GameServer: crypto.randomBytes(8).toString('hex'), Listen: '127.0.0.1:0',
     Database: path.join(scratch, 'service.db'),
+    // The floor repeats the registration far more often than a phone would.
+    RegistrationsPerMinute: 0,
   }));
   const child = spawn(service, ['--settings', settings], { stdio: ['ignore', 'pipe', 'inherit'] });
   process.on('exit', () => child.kill('SIGTERM'));
