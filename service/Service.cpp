@@ -24,6 +24,7 @@
 #include "service/Store.h"
 #include "service/WorkerPool.h"
 #include "service/http/HttpServer.h"
+#include "service/redis/RedisBackplane.h"
 #include "service/signalr/HubServer.h"
 
 namespace service {
@@ -40,6 +41,7 @@ constexpr auto kResultWatchPeriod = std::chrono::milliseconds(100);
 // The result watch waits its turn at the workers like one more client.
 constexpr std::string_view kResultWatchClient = "result watch";
 constexpr std::size_t kTokenKeyBytes = 32;
+constexpr auto kBackplaneWait = std::chrono::seconds(5);
 constexpr const char* kTokenKeyFile = "hub-token.key";
 
 // "host:port", "[v6]:port"; "localhost" reads as the IPv4 loopback.
@@ -127,6 +129,10 @@ struct Service::Impl {
     // the data file so that clients resume their connections after a restart; in-memory data or
     // data on a server without the setting gets one for this run.
     std::optional<std::string> TokenKey();
+    // Connects the hub to the other nodes through the Backplane setting's Redis, waiting a few
+    // seconds for it (the event loop runs here until then): a node that cannot reach its farm
+    // does not start.
+    bool JoinBackplane();
     void WatchResults();
     asio::awaitable<void> AnnounceResults();
     bool watching = false;  // on the I/O thread: until Stop
@@ -204,6 +210,7 @@ bool Service::Start() {
         s.workers.push_back(std::move(worker));
     }
     s.pool = std::make_unique<WorkerPool>(s.workers.size());
+    if (!s.settings.Backplane.empty() && !s.JoinBackplane()) return false;
     s.server->Start();
     s.watchTimer = std::make_unique<asio::steady_timer>(*s.io);
     s.watching = true;
@@ -281,6 +288,26 @@ std::optional<std::string> Service::Impl::TokenKey() {
     auto key = KeyFile::GetOrCreate(path, kTokenKeyBytes, error);
     if (!key) error = "cannot keep the hub's token key: " + error;
     return key;
+}
+
+bool Service::Impl::JoinBackplane() {
+    auto backplane = redis::RedisBackplane::Open(io->get_executor(), settings.Backplane, log);
+    if (!backplane) {
+        error = "the backplane must be a redis://host:port address (setting Backplane)";
+        return false;
+    }
+    hubs->SetBackplane(backplane);
+    auto until = std::chrono::steady_clock::now() + kBackplaneWait;
+    while (!backplane->ready() && std::chrono::steady_clock::now() < until) {
+        io->restart();
+        io->run_for(std::chrono::milliseconds(20));
+    }
+    io->restart();
+    if (!backplane->ready()) {
+        error = "cannot reach the backplane at " + settings.Backplane;
+        return false;
+    }
+    return true;
 }
 
 void Service::Impl::WatchResults() {

@@ -1,5 +1,6 @@
 #include "service/signalr/Connection.h"
 
+#include <algorithm>
 #include <charconv>
 #include <random>
 
@@ -23,38 +24,53 @@ std::string NewIncarnation() {
 
 }  // namespace
 
-Connection::Connection(std::string id, const boost::asio::any_io_executor& executor, std::size_t bufferLimit)
+Connection::Connection(std::string id, const boost::asio::any_io_executor& executor, std::size_t bufferLimit,
+                       std::optional<std::uint64_t> backplanePosition)
     : m_id(std::move(id)),
       m_incarnation(NewIncarnation()),
       m_bufferLimit(bufferLimit == 0 ? 1 : bufferLimit),
+      m_lastId(backplanePosition.value_or(0)),
+      m_onBackplane(backplanePosition.has_value()),
       m_disconnectTimer(executor) {}
 
 void Connection::Push(std::string payload) {
-    m_buffer.push_back({m_nextId++, std::move(payload)});
+    m_buffer.push_back({++m_lastId, std::move(payload)});
+    while (m_buffer.size() > m_bufferLimit) m_buffer.pop_front();
+    if (m_transport) m_transport->Wake();
+}
+
+void Connection::Push(std::string payload, std::uint64_t id) {
+    auto at =
+        std::upper_bound(m_buffer.begin(), m_buffer.end(), id,
+                         [](std::uint64_t value, const Message& message) { return value < message.id; });
+    if (at != m_buffer.begin() && std::prev(at)->id == id) return;
+    m_buffer.insert(at, Message{id, std::move(payload)});
+    m_lastId = std::max(m_lastId, id);
     while (m_buffer.size() > m_bufferLimit) m_buffer.pop_front();
     if (m_transport) m_transport->Wake();
 }
 
 std::string Connection::Cursor(std::uint64_t id) const {
-    return "d-" + m_incarnation + "-" + std::to_string(id);
+    return (m_onBackplane ? "b-" : "d-" + m_incarnation + "-") + std::to_string(id);
 }
 
 std::uint64_t Connection::ParseCursor(std::string_view cursor) const {
-    std::string prefix = "d-" + m_incarnation + "-";
+    std::string prefix = m_onBackplane ? "b-" : "d-" + m_incarnation + "-";
     if (cursor.substr(0, prefix.size()) != prefix) return 0;
     std::string_view digits = cursor.substr(prefix.size());
     std::uint64_t id = 0;
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), id);
     if (ec != std::errc() || end != digits.data() + digits.size()) return 0;
-    return std::min(id, LastId());
+    // A backplane number is good on any node, also one this node has not heard of yet.
+    return m_onBackplane ? id : std::min(id, LastId());
 }
 
 std::vector<std::string_view> Connection::After(std::uint64_t id) const {
     std::vector<std::string_view> payloads;
-    if (m_buffer.empty() || id >= m_buffer.back().id) return payloads;
-    // Ids in the buffer are consecutive, so the first one to send is found by arithmetic.
-    std::size_t first = id < m_buffer.front().id ? 0 : static_cast<std::size_t>(id - m_buffer.front().id + 1);
-    for (std::size_t i = first; i < m_buffer.size(); ++i) payloads.push_back(m_buffer[i].payload);
+    auto first =
+        std::upper_bound(m_buffer.begin(), m_buffer.end(), id,
+                         [](std::uint64_t value, const Message& message) { return value < message.id; });
+    for (auto it = first; it != m_buffer.end(); ++it) payloads.push_back(it->payload);
     return payloads;
 }
 

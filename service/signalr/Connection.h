@@ -3,6 +3,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -16,15 +17,23 @@ class Transport;
 // over it (a WebSocket, an event stream, a series of polls). Messages wait in a numbered
 // buffer; every transport keeps its own position in it, so a reconnect that names the last
 // message it saw gets the rest, each message exactly once.
+//
+// Alone, a server numbers a connection's messages itself, and a cursor names this incarnation of
+// the connection. On a backplane the numbers are the backplane's, the same on every node, and a
+// cursor names one of them: a client resumes with it through any node.
 class Connection {
 public:
-    Connection(std::string id, const boost::asio::any_io_executor& executor, std::size_t bufferLimit);
+    // With `backplanePosition`, numbered by the backplane from that message on.
+    Connection(std::string id, const boost::asio::any_io_executor& executor, std::size_t bufferLimit,
+               std::optional<std::uint64_t> backplanePosition = std::nullopt);
 
     const std::string& Id() const { return m_id; }
 
     // Messages: payloads are JSON texts (client-method calls).
     void Push(std::string payload);
-    std::uint64_t LastId() const { return m_nextId - 1; }
+    // A message of the backplane under its number: kept in order of number, and once.
+    void Push(std::string payload, std::uint64_t id);
+    std::uint64_t LastId() const { return m_lastId; }
     std::string Cursor(std::uint64_t id) const;
     // The message id a cursor names; one from another connection or from a dropped
     // incarnation of this one names nothing, so everything buffered follows it.
@@ -73,7 +82,8 @@ private:
     std::string m_incarnation;
     std::size_t m_bufferLimit;
     std::deque<Message> m_buffer;
-    std::uint64_t m_nextId = 1;
+    std::uint64_t m_lastId = 0;
+    bool m_onBackplane = false;
     Transport* m_transport = nullptr;
     std::set<std::string> m_groups;
     std::uint64_t m_groupsVersion = 0;

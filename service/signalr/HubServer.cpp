@@ -1,7 +1,9 @@
 #include "service/signalr/HubServer.h"
 
+#include <boost/asio/async_result.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
+#include <boost/asio/use_awaitable.hpp>
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 #include <charconv>
@@ -70,12 +72,14 @@ public:
         : m_server(server), m_hubName(std::move(hubName)), m_hubKey(ToLower(m_hubName)) {}
 
     void Client(const std::string& connectionId, std::string_view method, json::array args) override {
+        if (Publish(BackplaneMessage::To::Connection, connectionId, method, args)) return;
         auto connection = m_server.Find(connectionId);
         if (connection && connection->hubs().count(m_hubKey))
             connection->Push(Payload(method, std::move(args)));
     }
 
     void Group(std::string_view group, std::string_view method, json::array args) override {
+        if (Publish(BackplaneMessage::To::Group, GroupName(group), method, args)) return;
         auto members = m_server.m_groups.find(GroupName(group));
         if (members == m_server.m_groups.end()) return;
         std::string payload = Payload(method, std::move(args));
@@ -85,6 +89,7 @@ public:
     }
 
     void All(std::string_view method, json::array args) override {
+        if (Publish(BackplaneMessage::To::All, {}, method, args)) return;
         std::string payload = Payload(method, std::move(args));
         for (auto& [id, connection] : m_server.m_connections) {
             if (connection->hubs().count(m_hubKey)) connection->Push(payload);
@@ -101,6 +106,14 @@ public:
 
 private:
     std::string GroupName(std::string_view group) const { return m_hubName + "." + std::string(group); }
+
+    // On a backplane every push goes out through it, to whichever node holds the connections.
+    bool Publish(BackplaneMessage::To to, std::string target, std::string_view method, json::array& args) {
+        if (!m_server.m_backplane) return false;
+        m_server.m_backplane->Publish(
+            BackplaneMessage{0, to, std::move(target), m_hubKey, Payload(method, std::move(args))});
+        return true;
+    }
 
     std::string Payload(std::string_view method, json::array args) const {
         json::object call;
@@ -131,6 +144,65 @@ void HubServer::AddHub(std::shared_ptr<Hub> hub) {
     m_hubs[key] = HubEntry{std::move(hub), std::move(context)};
 }
 
+void HubServer::SetBackplane(std::shared_ptr<Backplane> backplane) {
+    m_backplane = std::move(backplane);
+    m_backplane->Start([weakSelf = weak_from_this()](const BackplaneMessage& message) {
+        if (auto self = weakSelf.lock()) self->Deliver(message);
+    });
+}
+
+bool HubServer::IsFor(const Connection& connection, const BackplaneMessage& message) {
+    if (!connection.hubs().count(message.hub) && message.to != BackplaneMessage::To::Group) return false;
+    switch (message.to) {
+        case BackplaneMessage::To::Connection:
+            return message.target == connection.Id();
+        case BackplaneMessage::To::Group:
+            return connection.groups().count(message.target) > 0;
+        case BackplaneMessage::To::All:
+            return true;
+    }
+    return false;
+}
+
+void HubServer::Deliver(const BackplaneMessage& message) {
+    switch (message.to) {
+        case BackplaneMessage::To::Connection:
+            if (auto connection = Find(message.target); connection && IsFor(*connection, message))
+                connection->Push(message.payload, message.id);
+            break;
+        case BackplaneMessage::To::Group:
+            if (auto members = m_groups.find(message.target); members != m_groups.end()) {
+                for (const auto& id : members->second) {
+                    if (auto connection = Find(id)) connection->Push(message.payload, message.id);
+                }
+            }
+            break;
+        case BackplaneMessage::To::All:
+            for (auto& [id, connection] : m_connections) {
+                if (IsFor(*connection, message)) connection->Push(message.payload, message.id);
+            }
+            break;
+    }
+}
+
+asio::awaitable<void> HubServer::CatchUp(Connection& connection, std::uint64_t cursor) {
+    auto recent = co_await asio::async_initiate<const asio::use_awaitable_t<>&,
+                                                void(std::optional<std::vector<BackplaneMessage>>)>(
+        [this, cursor](auto handler) {
+            auto shared = std::make_shared<decltype(handler)>(std::move(handler));
+            m_backplane->Since(cursor, [shared](std::optional<std::vector<BackplaneMessage>> messages) {
+                std::move (*shared)(std::move(messages));
+            });
+        },
+        asio::use_awaitable);
+    // What the backplane no longer holds is lost: the connection goes on from here, as a fresh
+    // one, and the client reads again what it shows after a reconnect.
+    if (!recent) co_return;
+    for (const auto& message : *recent) {
+        if (IsFor(connection, message)) connection.Push(message.payload, message.id);
+    }
+}
+
 bool HubServer::Handles(std::string_view path) const {
     if (path.size() < m_basePath.size() ||
         !EqualsIgnoringCase(path.substr(0, m_basePath.size()), m_basePath)) {
@@ -140,6 +212,7 @@ bool HubServer::Handles(std::string_view path) const {
 }
 
 void HubServer::Stop() {
+    if (m_backplane) m_backplane->Stop();
     auto connections = std::move(m_connections);
     m_connections.clear();
     m_groups.clear();
@@ -357,6 +430,9 @@ asio::awaitable<void> HubServer::Connect(Request& request, bool reconnect) {
     std::uint64_t cursor = connection->LastId();
     if (std::string messageId = request.Field("messageId"); !messageId.empty() || reconnect) {
         cursor = connection->ParseCursor(messageId);
+        // Another node held the connection until now (it stopped, or the front sent the client
+        // elsewhere): what was sent to it meanwhile is on the backplane.
+        if (m_backplane && !request.known && !messageId.empty()) co_await CatchUp(*connection, cursor);
     }
     bool sendInit = !reconnect;
     // Before delayed start the hubs learn of the connection on connect; what they push then
@@ -499,7 +575,11 @@ std::shared_ptr<Connection> HubServer::Find(const std::string& id) const {
 
 std::shared_ptr<Connection> HubServer::FindOrCreate(const std::string& id) {
     auto& slot = m_connections[id];
-    if (!slot) slot = std::make_shared<Connection>(id, m_executor, m_settings.MessageBufferSize);
+    if (!slot) {
+        std::optional<std::uint64_t> position;
+        if (m_backplane) position = m_backplane->Position();
+        slot = std::make_shared<Connection>(id, m_executor, m_settings.MessageBufferSize, position);
+    }
     return slot;
 }
 

@@ -11,6 +11,7 @@
 
 #include "net/wire/Result.h"
 #include "service/http/HttpExchange.h"
+#include "service/signalr/Backplane.h"
 #include "service/signalr/Connection.h"
 #include "service/signalr/Hub.h"
 #include "service/signalr/HubServerSettings.h"
@@ -22,7 +23,8 @@ namespace service::signalr {
 // A classic ASP.NET SignalR server (protocol 1.2 to 2.0) for the hubs added to it:
 // negotiate, ping, the WebSocket, server-sent-events and long-polling transports, start,
 // send, poll, reconnect with replay from the client's message id, abort, keep-alives,
-// groups and their token, and the disconnect time-out.
+// groups and their token, and the disconnect time-out; alone, or as one node of several on a
+// backplane.
 //
 // It runs on one executor and is used only from its thread: requests arrive through
 // Handle, called by an HTTP server for paths under the base path; hubs push through their
@@ -42,6 +44,10 @@ public:
     ~HubServer() override;
 
     void AddHub(std::shared_ptr<Hub> hub);
+    // From here on every push of the hubs goes through the backplane, and what it brings (from
+    // this server and the others on it) reaches this server's connections; connections' message
+    // ids are the backplane's. Set it before the first connection.
+    void SetBackplane(std::shared_ptr<Backplane> backplane);
     // Whether a (slash-folded) request path lies under the base path, in any case.
     bool Handles(std::string_view path) const;
     boost::asio::awaitable<void> Handle(http::HttpExchange& exchange);
@@ -84,6 +90,13 @@ private:
     boost::asio::awaitable<void> Connect(Request& request, bool reconnect);
     boost::asio::awaitable<void> OnPoll(Request& request);
 
+    // What the backplane brought, to the connections here it is for.
+    void Deliver(const BackplaneMessage& message);
+    static bool IsFor(const Connection& connection, const BackplaneMessage& message);
+    // A connection this server did not hold, resumed from a cursor of another node: gets what the
+    // backplane still holds after the cursor.
+    boost::asio::awaitable<void> CatchUp(Connection& connection, std::uint64_t cursor);
+
     std::shared_ptr<Connection> Find(const std::string& id) const;
     std::shared_ptr<Connection> FindOrCreate(const std::string& id);
     void Drop(const std::shared_ptr<Connection>& connection, bool stopCalled);
@@ -104,6 +117,7 @@ private:
     HubServerSettings m_settings;
     std::string m_basePath;
     ProtectedData m_protection;
+    std::shared_ptr<Backplane> m_backplane;
     std::map<std::string, HubEntry, std::less<>> m_hubs;  // by lower-case name
     std::unordered_map<std::string, std::shared_ptr<Connection>> m_connections;
     std::unordered_map<std::string, std::set<std::string>> m_groups;  // group -> connection ids

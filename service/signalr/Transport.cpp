@@ -1,5 +1,6 @@
 #include "service/signalr/Transport.h"
 
+#include <algorithm>
 #include <boost/json/serialize.hpp>
 #include <boost/json/string.hpp>
 #include <cmath>
@@ -39,7 +40,8 @@ std::optional<std::string> Transport::TakeFrame(bool evenIfEmpty, bool longPoll)
     bool groupsChanged = m_groupsVersion != m_connection->groupsVersion();
     if (payloads.empty() && !groupsChanged && !evenIfEmpty) return std::nullopt;
 
-    m_cursor = m_connection->LastId();
+    // A cursor from another node may be ahead of what this one has heard so far.
+    m_cursor = std::max(m_cursor, m_connection->LastId());
     std::string frame = "{\"C\":" + Quote(m_connection->Cursor(m_cursor));
     if (groupsChanged) {
         m_groupsVersion = m_connection->groupsVersion();

@@ -61,5 +61,20 @@ TEST_F(ConnectionTest, OnlyRealGroupChangesMoveTheGroupsVersion) {
     EXPECT_EQ(connection.groupsVersion(), 2u);
 }
 
+TEST_F(ConnectionTest, OnABackplaneMessagesKeepTheBackplanesNumbersInOrderAndOnce) {
+    Connection connection("id", io.get_executor(), 10, 100);
+    EXPECT_EQ(connection.Cursor(connection.LastId()), "b-100");
+    connection.Push("c", 130);
+    connection.Push("a", 110);  // heard late: a reconnect's catch-up
+    connection.Push("b", 120);
+    connection.Push("c", 130);  // heard twice
+    EXPECT_EQ(Texts(connection.After(100)), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(Texts(connection.After(connection.ParseCursor("b-115"))), (std::vector<std::string>{"b", "c"}));
+    // Another node's cursor is good here, even one ahead of what this node has heard.
+    EXPECT_EQ(connection.ParseCursor("b-200"), 200u);
+    EXPECT_EQ(connection.ParseCursor("d-0000-5"), 0u);
+    EXPECT_EQ(connection.LastId(), 130u);
+}
+
 }  // namespace
 }  // namespace service::signalr

@@ -26,7 +26,12 @@ HubTestClient::HubTestClient(asio::io_context& io, unsigned short port, TestTran
       m_transport(transport),
       m_hub(std::move(hub)),
       m_base(std::move(base)),
-      m_http(io, port) {}
+      m_http(std::make_unique<TestHttp>(io, port)) {}
+
+void HubTestClient::MoveTo(unsigned short port) {
+    m_port = port;
+    m_http = std::make_unique<TestHttp>(m_io, port);
+}
 
 std::string HubTestClient::Url(std::string_view action, bool withToken) const {
     std::string url = m_base + "/" + std::string(action) + "?clientProtocol=" + m_protocol;
@@ -38,7 +43,7 @@ std::string HubTestClient::Url(std::string_view action, bool withToken) const {
 
 bool HubTestClient::Negotiate(const std::string& protocol) {
     m_protocol = protocol;
-    auto reply = m_http.Get(Url("negotiate", false));
+    auto reply = m_http->Get(Url("negotiate", false));
     if (reply.status != 200) return false;
     boost::system::error_code ec;
     auto value = json::parse(reply.body, ec);
@@ -60,7 +65,7 @@ bool HubTestClient::Connect() {
             m_eventsRead = 0;
             break;
         case TestTransport::LongPolling: {
-            auto reply = m_http.Post(Url("connect"), "");
+            auto reply = m_http->Post(Url("connect"), "");
             if (reply.status != 200) return false;
             boost::system::error_code ec;
             auto frame = json::parse(reply.body, ec);
@@ -73,7 +78,7 @@ bool HubTestClient::Connect() {
 }
 
 bool HubTestClient::Start() {
-    auto reply = m_http.Get(Url("start"));
+    auto reply = m_http->Get(Url("start"));
     if (reply.status != 200) return false;
     boost::system::error_code ec;
     auto value = json::parse(reply.body, ec);
@@ -113,7 +118,7 @@ HttpReply HubTestClient::SendRaw(const std::string& text) {
         reply.status = m_socket && m_socket->Write(text) ? 200 : 0;
         return reply;
     }
-    return m_http.Post(Url("send"), "data=" + UrlEncode(text));
+    return m_http->Post(Url("send"), "data=" + UrlEncode(text));
 }
 
 void HubTestClient::DropTransport() {
@@ -142,7 +147,7 @@ bool HubTestClient::Reconnect() {
 }
 
 HttpReply HubTestClient::Abort() {
-    return m_http.Post(Url("abort"), "");
+    return m_http->Post(Url("abort"), "");
 }
 
 bool HubTestClient::WaitTransportClosed(std::chrono::milliseconds limit) {

@@ -38,6 +38,8 @@ public:
     // Loses the live transport without a word to the server.
     void DropTransport();
     bool Reconnect();
+    // Sends what follows to another server (a node of the same farm); the token stays.
+    void MoveTo(unsigned short port);
     HttpReply Abort();
     // WebSockets and event streams: waits until the server ends the transport.
     bool WaitTransportClosed(std::chrono::milliseconds limit = kWait);
@@ -60,7 +62,7 @@ private:
     std::string m_hub;
     std::string m_base;
     std::string m_protocol;
-    TestHttp m_http;
+    std::unique_ptr<TestHttp> m_http;
     boost::json::object m_negotiation;
     std::string m_token;
     std::string m_cursor;
