@@ -37,7 +37,7 @@ namespace {
 std::string ButtonLabel(const engine::Button& button) {
     const auto& children = button.gameObject()->children();
     const auto* text = children.empty() ? nullptr : children.front()->GetComponent<engine::Text>();
-    return text ? text->text : "";
+    return text ? text->text.str() : "";
 }
 
 // A text as a person reads it on one line: tags dropped, line breaks as spaces.

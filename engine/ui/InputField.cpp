@@ -1,6 +1,7 @@
 #include "engine/ui/InputField.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/ui/ShownValues.h"
 #include "engine/ui/Text.h"
 
 namespace engine {
@@ -65,6 +66,7 @@ void InputField::Apply(std::string text, bool notify) {
     text = Limit(std::move(text), characterLimit);
     bool changed = text != m_text;
     m_text = std::move(text);
+    if (changed) ShownValues::Changed();
     if (Text* shown = textComponent.Get()) shown->text = m_text;
     if (Graphic* hint = placeholder.Get()) hint->SetEnabled(m_text.empty());
     if (changed && notify) onValueChanged.Invoke(m_text);

@@ -1,8 +1,14 @@
 #include "engine/ui/Text.h"
 
+#include <ostream>
+
 #include "engine/ui/RichText.h"
 
 namespace engine {
+
+std::ostream& operator<<(std::ostream& out, const LabelText& text) {
+    return out << text.str();
+}
 
 float Text::preferredWidth() const {
     return RichText::MeasureWidth(text, fontSize, supportRichText);

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/ui/Graphic.h"
+#include "engine/ui/LabelText.h"
 
 namespace engine {
 
@@ -29,7 +30,7 @@ public:
     explicit Text(std::string text) : text(std::move(text)) {}
     Text(const Text&) = default;
 
-    std::string text;
+    LabelText text;
     int fontSize = 14;
     FontStyle fontStyle = FontStyle::Normal;
     TextAnchor alignment = TextAnchor::UpperLeft;

@@ -11,6 +11,7 @@
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/RichText.h"
+#include "engine/ui/ShownValues.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextViewHint.h"
 #include "engine/ui/Toggle.h"
@@ -121,19 +122,23 @@ struct TextView::Shown {
     std::vector<std::pair<const Dropdown*, std::string>> dropdowns;
     std::vector<std::pair<const InputField*, std::string>> inputs;
     std::vector<std::pair<const CanvasGroup*, bool>> groups;
+    // Labels, toggles and text fields are compared only after one of them anywhere changed.
+    mutable uint64_t values = ShownValues::version();
 
     bool Same() const {
         if (Canvas::Layers() != layers) return false;
+        for (const auto& [dropdown, caption] : dropdowns)
+            if (Caption(*dropdown) != caption) return false;
+        for (const auto& [group, hidden] : groups)
+            if ((group->alpha <= 0) != hidden) return false;
+        if (values == ShownValues::version()) return true;
         for (const auto& [text, read] : texts)
             if (text->text != read) return false;
         for (const auto& [toggle, on] : toggles)
             if (toggle->isOn() != on) return false;
-        for (const auto& [dropdown, caption] : dropdowns)
-            if (Caption(*dropdown) != caption) return false;
         for (const auto& [field, read] : inputs)
             if (field->text() != read) return false;
-        for (const auto& [group, hidden] : groups)
-            if ((group->alpha <= 0) != hidden) return false;
+        values = ShownValues::version();
         return true;
     }
 

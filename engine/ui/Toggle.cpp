@@ -1,11 +1,19 @@
 #include "engine/ui/Toggle.h"
 
+#include "engine/ui/ShownValues.h"
+
 namespace engine {
 
 void Toggle::SetIsOn(bool on) {
     if (m_isOn == on) return;
-    m_isOn = on;
+    SetIsOnWithoutNotify(on);
     onValueChanged.Invoke(on);
+}
+
+void Toggle::SetIsOnWithoutNotify(bool on) {
+    if (m_isOn == on) return;
+    m_isOn = on;
+    ShownValues::Changed();
 }
 
 void Toggle::OnPointerClick(PointerEventData&) {

@@ -25,7 +25,7 @@ public:
     bool isOn() const { return m_isOn; }
     // Runs onValueChanged with the new state when the state changes.
     void SetIsOn(bool on);
-    void SetIsOnWithoutNotify(bool on) { m_isOn = on; }
+    void SetIsOnWithoutNotify(bool on);
 
     void OnPointerClick(PointerEventData& eventData) override;
 

@@ -12,6 +12,7 @@
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/ShownValues.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 
@@ -61,6 +62,9 @@ struct UIDump::Shown {
     std::vector<std::pair<const Selectable*, bool>> interactable;
     std::vector<std::tuple<const CanvasGroup*, float, bool, bool>> groups;
 
+    // Labels, toggles, text fields and choices are compared only after one of them changed.
+    mutable uint64_t values = ShownValues::version();
+
     void Clear() { *this = Shown{}; }
 
     void AddGroups(const GameObject& object) {
@@ -71,12 +75,6 @@ struct UIDump::Shown {
 
     bool Same() const {
         if (Canvas::Layers() != layers) return false;
-        for (const auto& [text, shown] : texts)
-            if (text->text != shown) return false;
-        for (const auto& [input, shown] : inputs)
-            if (input->text() != shown) return false;
-        for (const auto& [toggle, on] : toggles)
-            if (toggle->isOn() != on) return false;
         for (const auto& [dropdown, value, caption] : dropdowns)
             if (dropdown->value() != value || DropdownCaption(*dropdown) != caption) return false;
         for (const auto& [widget, on] : interactable)
@@ -84,6 +82,14 @@ struct UIDump::Shown {
         for (const auto& [group, alpha, on, alone] : groups)
             if (group->alpha != alpha || group->interactable != on || group->ignoreParentGroups != alone)
                 return false;
+        if (values == ShownValues::version()) return true;
+        for (const auto& [text, shown] : texts)
+            if (text->text != shown) return false;
+        for (const auto& [input, shown] : inputs)
+            if (input->text() != shown) return false;
+        for (const auto& [toggle, on] : toggles)
+            if (toggle->isOn() != on) return false;
+        values = ShownValues::version();
         return true;
     }
 };
