@@ -70,6 +70,7 @@ int main(int argc, char** argv) {
         device = *profile;
     }
     engine::CultureInfo::SetCurrentCulture(device.culture);
+    if (!device.reduceMotion) device.reduceMotion = engine::Application::DesktopPrefersReducedMotion();
     if (options->dataFolder) {
         device.persistentDataPath = *options->dataFolder;
         device.temporaryCachePath = engine::Path::Combine(*options->dataFolder, "cache");

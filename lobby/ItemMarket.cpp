@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/GameObject.h"
+#include "engine/device/Application.h"
 #include "engine/image/ColorUtility.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -32,7 +33,8 @@ void ItemMarket::SetData(const MarketModel& market) {
 
     const bool blinks = market.IsSubscribe && market.IsNew;
     if (NewBadge) NewBadge->SetActive(blinks);
-    if (blinks) StartCoroutine(Blink());
+    // Where motion is to be spared, the badge alone marks the new result.
+    if (blinks && !engine::Application::reduceMotion()) StartCoroutine(Blink());
 }
 
 // The badge is looked up once: a board of many rows blinks them all in one frame.

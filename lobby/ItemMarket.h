@@ -10,7 +10,8 @@
 // One market row, shared by the board and the catalogue: the name, today's result, the previous
 // result, the result time, a colour badge (the image of child 0) and a subscription toggle on
 // the row's own object. A new result of a followed market makes the badge blink, and shows a
-// small "NEW" badge beside it, so that the cue rests on more than colour and motion.
+// small "NEW" badge beside it, so that the cue rests on more than colour and motion; where the
+// device asks for reduced motion, the "NEW" badge shows alone.
 class ItemMarket : public engine::Component {
     ENGINE_COMPONENT(ItemMarket)
 

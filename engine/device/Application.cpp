@@ -1,10 +1,13 @@
 #include "engine/device/Application.h"
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/device/DeviceProfile.h"
 #include "engine/device/DeviceReset.h"
@@ -50,6 +53,35 @@ std::string FindOnPath(std::string_view program) {
         dirs.remove_prefix(colon + 1);
     }
     return {};
+}
+
+// The first line a program writes, run with these arguments and no shell; empty when it
+// cannot run. Its errors go nowhere.
+std::string FirstLineOf(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (::pipe(out) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    pid_t child = 0;
+    const int spawned = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    std::string text;
+    char buffer[256];
+    ssize_t n = 0;
+    while (spawned == 0 && (n = ::read(out[0], buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<size_t>(n));
+    ::close(out[0]);
+    if (spawned != 0) return {};
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return text.substr(0, text.find('\n'));
 }
 
 // Starts the opener detached: the intermediate child exits at once and is reaped here, so the
@@ -127,6 +159,18 @@ std::string Application::DesktopDownloadsFolder() {
         }
     }
     return homeFolder + "/Downloads";
+}
+
+bool Application::reduceMotion() {
+    return DeviceProfile::Current().reduceMotion.value_or(false);
+}
+
+bool Application::DesktopPrefersReducedMotion() {
+    const std::string gsettings = FindOnPath("gsettings");
+    if (gsettings.empty()) return false;
+    const std::string answer =
+        FirstLineOf({gsettings, "get", "org.gnome.desktop.interface", "enable-animations"});
+    return answer.starts_with("false");
 }
 
 NetworkReachability Application::internetReachability() {

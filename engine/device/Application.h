@@ -26,6 +26,12 @@ public:
     // user-dirs.dirs names, else ~/Downloads.
     static std::string DesktopDownloadsFolder();
     static NetworkReachability internetReachability();
+    // Whether what would blink or move should stand still: the profile's reduceMotion, off
+    // when it says nothing.
+    static bool reduceMotion();
+    // The desktop's own wish, where it has one: GNOME's enable-animations switched off (asked
+    // of gsettings, when it is installed). False when nothing says so.
+    static bool DesktopPrefersReducedMotion();
 
     // Keep running while not in the foreground; the desktop always does, the flag is kept.
     static inline bool runInBackground = false;

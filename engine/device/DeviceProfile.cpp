@@ -43,6 +43,13 @@ public:
             return true;
         });
     }
+    bool OptionalBool(std::string_view name, std::optional<bool>& out) {
+        return Read(name, [&](const json::value& v) {
+            if (!v.is_bool()) return false;
+            out = v.get_bool();
+            return true;
+        });
+    }
     template <class E, class Parse>
     bool Enum(std::string_view name, E& out, Parse parse) {
         return Read(name, [&](const json::value& v) {
@@ -186,6 +193,7 @@ Result<DeviceProfile> DeviceProfile::FromJson(std::string_view text) {
     r.Text("temporaryCachePath", p.temporaryCachePath);
     r.Text("downloadsPath", p.downloadsPath);
     r.Bool("allowOpenURL", p.allowOpenURL);
+    r.OptionalBool("reduceMotion", p.reduceMotion);
     r.Culture("culture", p.culture);
     if (!r.failedMember().empty())
         return Failure("device profile member \"" + r.failedMember() + "\" has a wrong value");

@@ -47,6 +47,9 @@ struct DeviceProfile {
     std::string downloadsPath;
     // Whether Application::OpenURL hands addresses to the desktop's xdg-open.
     bool allowOpenURL = false;
+    // The phone's "remove animations" setting: what would blink or move stands still. None: as
+    // the desktop prefers, which the runner asks at start (Application::DesktopPrefersReducedMotion).
+    std::optional<bool> reduceMotion;
     // The phone's language settings, which the runner makes the current culture. In a file:
     // a known name ("" invariant, "en-US"), or an object over the invariant culture, e.g.
     // {"name": "de-DE", "decimalSeparator": ",", "groupSeparator": ".", "dateSeparator": ".",

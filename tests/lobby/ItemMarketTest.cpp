@@ -7,6 +7,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/device/DeviceProfile.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -115,6 +116,27 @@ TEST_F(ItemMarketTest, ANewResultOfAFollowedMarketBlinksTransparentAndRedEveryHa
     }
     EXPECT_EQ(seen, (std::vector<Color>{Color(1, 0, 0, 1), Color(1, 1, 1, 0), Color(1, 0, 0, 1),
                                         Color(1, 1, 1, 0)}));
+}
+
+TEST_F(ItemMarketTest, ANewResultShowsTheNewBadgeBesideTheBlink) {
+    row->SetData(Market("A", "45", "2", true, true, "#3949AB"));
+    EXPECT_TRUE(row->NewBadge->activeSelf());
+    row->SetData(Market("A", "45", "2", true, false, "#3949AB"));
+    EXPECT_FALSE(row->NewBadge->activeSelf());
+    row->SetData(Market("A", "45", "2", false, true, "#3949AB"));  // not followed: no cue
+    EXPECT_FALSE(row->NewBadge->activeSelf());
+}
+
+// A phone set to remove animations: the badge alone says the result is new.
+TEST_F(ItemMarketTest, WithReducedMotionTheNewBadgeShowsAndNothingBlinks) {
+    engine::DeviceProfile::Current().reduceMotion = true;
+    row->SetData(Market("A", "45", "2", true, true, "#3949AB"));
+    EXPECT_TRUE(row->NewBadge->activeSelf());
+    for (int i = 0; i < 4; ++i) {
+        engine::Engine::Advance(0.5);
+        EXPECT_EQ(engine::Color32(badge()), engine::Color32(0x39, 0x49, 0xAB, 0xFF)) << i;
+    }
+    engine::DeviceProfile::Reset();
 }
 
 TEST_F(ItemMarketTest, ABlinkChangesNothingInsideItsHalfSecond) {

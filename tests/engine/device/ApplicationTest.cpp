@@ -61,6 +61,26 @@ TEST_F(ApplicationTest, TheDesktopsDownloadsFolderIsTheOneTheUserNamed) {
     EXPECT_EQ(Application::DesktopDownloadsFolder(), "/srv/incoming");
 }
 
+// GNOME's switch, read through gsettings where it is installed: a stand-in here prints it.
+TEST_F(ApplicationTest, TheDesktopPrefersReducedMotionWhenItsAnimationsAreOff) {
+    Environment environment;
+    const std::string bin = m_folder.root() + "/bin";
+    ASSERT_TRUE(Directory::CreateDirectory(bin));
+    environment.Set("PATH", bin);
+    EXPECT_FALSE(Application::DesktopPrefersReducedMotion());  // no gsettings at all
+    for (const auto& [answer, reduced] : {std::pair{"false", true}, std::pair{"true", false}}) {
+        ASSERT_TRUE(
+            File::WriteAllText(bin + "/gsettings",
+                               "#!/bin/sh\n[ \"$*\" = 'get org.gnome.desktop.interface enable-animations' ] "
+                               "&& echo " +
+                                   std::string(answer) + "\n"));
+        ::chmod((bin + "/gsettings").c_str(), 0755);
+        EXPECT_EQ(Application::DesktopPrefersReducedMotion(), reduced) << answer;
+    }
+    ASSERT_TRUE(File::WriteAllText(bin + "/gsettings", "#!/bin/sh\necho 'No such schema' >&2; exit 1\n"));
+    EXPECT_FALSE(Application::DesktopPrefersReducedMotion());
+}
+
 TEST_F(ApplicationTest, QuitIsRecordedForTheRunnerAndClearedByAReset) {
     EXPECT_FALSE(Application::isQuitRequested());
     Application::Quit(3);

@@ -40,6 +40,7 @@ TEST_F(DeviceProfileTest, AJsonProfileOverridesTheMembersItNames) {
         "installerName": "com.android.vending", "apiLevel": 23, "version": "1.2",
         "internetReachability": "ReachableViaCarrierDataNetwork", "deviceModel": "Model X",
         "deviceUniqueIdentifier": "abc", "allowOpenURL": true, "orientation": "LandscapeLeft",
+        "reduceMotion": true, "downloadsPath": "/home/ada/Downloads/app",
         "location": {"latitude": 19.07, "longitude": 72.87, "timestamp": 1700000000},
         "hostAddresses": ["10.0.0.5", "fe80::1"], "somethingElse": [1, 2],
         "culture": {"name": "de-DE", "decimalSeparator": ",", "groupSeparator": ".", "dateSeparator": "."}
@@ -56,6 +57,9 @@ TEST_F(DeviceProfileTest, AJsonProfileOverridesTheMembersItNames) {
     EXPECT_EQ(SystemInfo::deviceUniqueIdentifier(), "abc");
     EXPECT_EQ(p->apiLevel, 23);
     EXPECT_TRUE(p->allowOpenURL);
+    EXPECT_TRUE(Application::reduceMotion());
+    EXPECT_EQ(p->downloadsPath, "/home/ada/Downloads/app");
+    EXPECT_FALSE(DeviceProfile{}.reduceMotion.has_value());  // not named: as the desktop prefers
     EXPECT_FLOAT_EQ(LocationService::lastData().latitude, 19.07f);
     EXPECT_TRUE(LocationService::isEnabledByUser());
     EXPECT_EQ(p->hostAddresses, (std::vector<std::string>{"10.0.0.5", "fe80::1"}));
