@@ -1,17 +1,45 @@
 #include "lobby/MonthlyReportDialogController.h"
 
+#include <cctype>
+#include <exception>
+
+#include "common/Csv.h"
 #include "engine/core/GameObject.h"
+#include "engine/device/Application.h"
+#include "engine/device/File.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "lobby/ItemMarketResult.h"
+#include "shell/ApplicationManager.h"
 #include "startup/ApiController.h"
 
 namespace {
 // Half-years, the second from July on.
 bool IsSecondHalf(const engine::DateTime& date) {
     return date.Month() > 6;
+}
+
+void Toast(const std::string& message) {
+    if (ApplicationManager::Instance) ApplicationManager::Instance->ShowToast(message, true);
+}
+
+int Number(const std::string& text) {
+    try {
+        return std::stoi(text);
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+// A market's name as part of a file name: letters, digits, spaces, '-' and '_' only, so that
+// no name from the service can reach outside the folder or hide the file.
+std::string FileNamePart(const std::string& name) {
+    std::string part;
+    for (unsigned char c : name)
+        part += std::isalnum(c) || c == ' ' || c == '-' || c == '_' ? static_cast<char>(c) : '_';
+    return part.empty() ? "Report" : part;
 }
 }  // namespace
 
@@ -41,6 +69,7 @@ void MonthlyReportDialogController::OnEnable() {
     if (BtnShowResults)
         BtnShowResults->onClick.AddListener({this, &MonthlyReportDialogController::RequestGrid});
     if (BtnBack) BtnBack->onClick.AddListener({this, &MonthlyReportDialogController::HideDialog});
+    if (BtnExport) BtnExport->onClick.AddListener({this, &MonthlyReportDialogController::Export});
 }
 
 void MonthlyReportDialogController::OnDisable() {
@@ -50,6 +79,7 @@ void MonthlyReportDialogController::OnDisable() {
     if (DropdownGames) DropdownGames->onValueChanged.RemoveAllListeners();
     if (BtnShowResults) BtnShowResults->onClick.RemoveAllListeners();
     if (BtnBack) BtnBack->onClick.RemoveAllListeners();
+    if (BtnExport) BtnExport->onClick.RemoveAllListeners();
 }
 
 void MonthlyReportDialogController::InitDialog() {
@@ -104,6 +134,7 @@ void MonthlyReportDialogController::InitDropDownGames(const std::vector<MarketMo
 
 void MonthlyReportDialogController::OnApiSuccessMarketMonthResult(const GamesModel& gamesModel) {
     if (TxtMarketName) TxtMarketName->text = gamesModel.Game.value_or("");
+    m_shown = gamesModel;
     PopulateData(gamesModel.MarketResult);
 }
 
@@ -130,6 +161,46 @@ void MonthlyReportDialogController::PopulateData(const std::vector<MarketResultM
         row->SetData(marketResultList[i]);
         columnList.emplace_back(row->gameObject());
     }
+    MarkToday();
+}
+
+void MonthlyReportDialogController::MarkToday() {
+    const engine::DateTime today = engine::DateTime::Now();
+    const int month = today.Month() - Number(m_shownStart) + 1;
+    if (Number(m_shownYear) != today.Year() || month < 1 || today.Month() > Number(m_shownEnd)) return;
+    for (const auto& object : columnList) {
+        auto* row = object ? object->GetComponent<::ItemMarketResult>() : nullptr;
+        if (row && row->TxtDay && Number(row->TxtDay->text) == today.Day()) row->MarkToday(month);
+    }
+}
+
+std::string MonthlyReportDialogController::GridAsCsv() const {
+    std::string csv;
+    for (const MarketResultModel& row : m_shown.MarketResult) {
+        csv += Csv::Line({row.Date.value_or(""), row.MOne.value_or(""), row.MTwo.value_or(""),
+                          row.MThree.value_or(""), row.MFour.value_or(""), row.MFive.value_or(""),
+                          row.MSix.value_or("")});
+    }
+    return csv;
+}
+
+std::string MonthlyReportDialogController::ExportFileName() const {
+    std::string half = m_shownStart + "-" + m_shownEnd;
+    for (const MonthModel& range : monthList)
+        if (std::to_string(range.StartMonth) == m_shownStart && std::to_string(range.EndMonth) == m_shownEnd)
+            half = range.MonthRange.value_or(half);
+    return FileNamePart(m_shown.Game.value_or("")) + " " + FileNamePart(m_shownYear) + " " +
+           FileNamePart(half) + ".csv";
+}
+
+void MonthlyReportDialogController::Export() {
+    if (m_shown.MarketResult.empty()) return Toast("There is no report to export yet.");
+    const std::string folder = engine::Application::downloadsPath();
+    if (folder.empty()) return Toast("There is no downloads folder to save the report in.");
+    const std::string path = engine::Path::Combine(folder, ExportFileName());
+    if (auto written = engine::File::WriteAllText(path, GridAsCsv()); !written)
+        return Toast("The report could not be saved: " + written.Error());
+    Toast("Saved to " + engine::Path::ForDisplay(path));
 }
 
 void MonthlyReportDialogController::ClearColumnList() {
@@ -143,8 +214,14 @@ void MonthlyReportDialogController::RequestGrid() {
     if (marketId.empty() || !ApiController::Instance) return;
     ApiController::Instance->MarketMonthResult(
         startMonth, endMonth, currentYear, marketId,
-        [self = engine::WeakRef<MonthlyReportDialogController>(this)](const GamesModel& gamesModel) {
-            if (self) self->OnApiSuccessMarketMonthResult(gamesModel);
+        [self = engine::WeakRef<MonthlyReportDialogController>(this), year = currentYear, start = startMonth,
+         end = endMonth](const GamesModel& gamesModel) {
+            if (!self) return;
+            // What the grid is of: the choices it was asked for, whatever they are now.
+            self->m_shownYear = year;
+            self->m_shownStart = start;
+            self->m_shownEnd = end;
+            self->OnApiSuccessMarketMonthResult(gamesModel);
         });
 }
 
@@ -171,6 +248,7 @@ void MonthlyReportDialogController::OnMarketChanged(int index) {
 // grid, and nothing is requested until markets arrive.
 void MonthlyReportDialogController::ShowNoMarket() {
     marketId.clear();
+    m_shown = GamesModel{};
     if (TxtMarketName) TxtMarketName->text.clear();
     ClearColumnList();
     if (!ItemMarketResultHeader) return;

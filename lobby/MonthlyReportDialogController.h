@@ -30,6 +30,8 @@ public:
     engine::Ref<engine::Dropdown> DropdownMonths;
     engine::Ref<engine::Dropdown> DropdownGames;
     engine::Ref<engine::Button> BtnShowResults;
+    // Saves the grid shown as a CSV file in the downloads folder, for a spreadsheet.
+    engine::Ref<engine::Button> BtnExport;
     engine::Ref<::ItemMarketResult> ItemMarketResult;        // the row template
     engine::Ref<engine::GameObject> ItemMarketResultHeader;  // seven title labels, children 0 to 6
 
@@ -51,6 +53,11 @@ public:
     void OnApiSuccessMarketMonthResult(const GamesModel& gamesModel);
     void PopulateData(const std::vector<MarketResultModel>& marketResultList);
     void ClearColumnList();
+    // The grid shown as CSV (the title row first), and the file it goes to, named after the
+    // market, the year and the half-year.
+    std::string GridAsCsv() const;
+    std::string ExportFileName() const;
+    void Export();
 
 protected:
     void OnEnable() override;
@@ -62,6 +69,9 @@ private:
     void OnHalfYearChanged(int index);
     void OnMarketChanged(int index);
     void ShowNoMarket();
+    void MarkToday();
 
     engine::Subscriptions m_subscriptions;
+    GamesModel m_shown;  // the grid on screen, with the choices it was asked for
+    std::string m_shownYear, m_shownStart, m_shownEnd;
 };

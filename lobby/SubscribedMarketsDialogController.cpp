@@ -10,6 +10,7 @@
 #include "engine/time/DateTime.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/Text.h"
 #include "lobby/AllMarketsDialogController.h"
 #include "lobby/BoardFreshness.h"
 #include "lobby/ItemMarket.h"
@@ -65,6 +66,7 @@ void SubscribedMarketsDialogController::OnApiSuccessMarketSubscribe(
 void SubscribedMarketsDialogController::PopulateList(const std::vector<MarketModel>& marketList) {
     ClearList();
     if (BtnAddMarket) BtnAddMarket->gameObject()->SetActive(marketList.empty());
+    if (TxtEmptyBoard) TxtEmptyBoard->gameObject()->SetActive(marketList.empty());
     if (BtnAddMoreMarket) BtnAddMoreMarket->gameObject()->SetActive(!marketList.empty());
     m_shown = marketList;
     if (!ItemMarket) return;

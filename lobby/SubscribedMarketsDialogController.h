@@ -33,6 +33,7 @@ public:
     static inline std::string StoreLink;
 
     engine::Ref<engine::Button> BtnAddMarket;
+    engine::Ref<engine::Text> TxtEmptyBoard;  // what to do, shown with BtnAddMarket
     engine::Ref<engine::Button> BtnAddMoreMarket;
     engine::Ref<engine::Button> BtnShare;
     engine::Ref<::ItemMarket> ItemMarket;  // the row template: copied, never shown itself

@@ -8,6 +8,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
@@ -72,9 +73,9 @@ ApplicationLoaderController* BuildLoader(engine::Transform* canvas) {
     controller->ImgBackground =
         UiKit::Panel("Background", loader->transform(), UiKit::kStretch, UiKit::kBackground);
     UiKit::ReadsAs(controller->ImgBackground->gameObject(), engine::TextViewRole::Screen);
-    engine::Image* logo =
-        UiKit::Panel("ImgLogo", loader->transform(), UiKit::Anchored({0.5f, 0.5f}, {0, 300}, {600, 600}),
-                     engine::Color::white(), false);
+    engine::Image* logo = UiKit::Panel("ImgLogo", loader->transform(),
+                                       UiKit::Anchored({0.5f, 0.5f}, UiKit::kLogoPosition, UiKit::kLogoSize),
+                                       engine::Color::white(), false);
     logo->sprite = engine::Resources::Load<engine::Sprite>("splash_logo");
     logo->preserveAspect = true;
     controller->ImgLogo = logo;
@@ -90,6 +91,7 @@ ApplicationLoaderController* BuildLoader(engine::Transform* canvas) {
 engine::RectTransform* DialogPanel(engine::Transform* dialog, float height) {
     engine::Image* panel = UiKit::Panel("MainPanel", dialog,
                                         UiKit::Anchored({0.5f, 0.5f}, {0, 0}, {960, height}), UiKit::kPanel);
+    panel->shape = engine::Image::Shape::Rounded;
     UiKit::ReadsAs(panel->gameObject(), engine::TextViewRole::Box);
     return static_cast<engine::RectTransform*>(panel->transform());
 }
@@ -105,10 +107,15 @@ ApplicationActionDialogManager* BuildActionDialog(engine::Transform* canvas) {
     controller->TxtContent = UiKit::Label("TxtContent", panel, UiKit::Between(160, 220), "", 44);
     controller->BtnClose =
         DialogButton("BtnClose", panel, UiKit::Anchored({1, 1}, {-24, -24}, {96, 96}), "X", UiKit::kMuted);
-    controller->BtnLeft =
-        DialogButton("BtnLeft", panel, UiKit::Anchored({0, 0}, {60, 60}, {390, 120}), "", UiKit::kMuted);
-    controller->BtnRight =
-        DialogButton("BtnRight", panel, UiKit::Anchored({1, 0}, {-60, 60}, {390, 120}), "", UiKit::kAccent);
+    // The buttons shown sit centred side by side along the bottom: one in the middle, two evenly.
+    engine::GameObject* buttons =
+        UiKit::Place("Buttons", panel, UiKit::Anchored({0.5f, 0}, {0, 60}, {900, 120}));
+    buttons->AddComponent<engine::HorizontalLayoutGroup>(60.0f);
+    UiKit::ReadsAs(buttons, engine::TextViewRole::Row);
+    controller->BtnLeft = DialogButton("BtnLeft", buttons->transform(),
+                                       UiKit::Anchored({0, 0.5f}, {0, 0}, {390, 120}), "", UiKit::kMuted);
+    controller->BtnRight = DialogButton("BtnRight", buttons->transform(),
+                                        UiKit::Anchored({0, 0.5f}, {0, 0}, {390, 120}), "", UiKit::kAccent);
     return controller;
 }
 
@@ -153,13 +160,16 @@ MarqueeNotificationController* BuildMarquee(engine::Transform* canvas) {
 
 ToastController* BuildToast(engine::Transform* canvas) {
     engine::GameObject* toast =
-        Hidden(UiKit::Place("Toast", canvas, UiKit::Anchored({0.5f, 0}, {0, 260}, {900, 140})));
+        Hidden(UiKit::Place("Toast", canvas, UiKit::Anchored({0.5f, 0}, {0, 240}, {960, 190})));
+    // Light on the dark screens, so that it stands out from whatever it floats over.
     auto* background = toast->AddComponent<engine::Image>();
-    background->color = UiKit::kRow;
+    background->color = UiKit::kMuted;
+    background->shape = engine::Image::Shape::Rounded;
     background->raycastTarget = false;
     toast->AddComponent<engine::CanvasGroup>()->blocksRaycasts = false;
     UiKit::ReadsAs(toast, engine::TextViewRole::Box);
-    UiKit::Label("TxtToast", toast->transform(), UiKit::kStretch, "", 42);
+    UiKit::Label("TxtToast", toast->transform(), {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-48, -16}}, "", 36,
+                 UiKit::kBackground);
     auto* controller = toast->AddComponent<ToastController>();
     controller->goToast = toast;
     return controller;

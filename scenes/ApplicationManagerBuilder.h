@@ -9,8 +9,8 @@ class ApplicationManager;
 //   DataLoaderDialog          a dimmed screen with a turning spinner (inactive)
 //   ApplicationLoader         a full-screen loader: logo, message, dots (inactive)
 //   ApplicationActionDialog   a dimmed screen that takes presses, BtnOff over it (a press beside
-//                             the panel), "MainPanel" with title, text, BtnClose, BtnLeft and
-//                             BtnRight (inactive)
+//                             the panel), "MainPanel" with title, text, BtnClose, and BtnLeft
+//                             and BtnRight centred side by side in "Buttons" (inactive)
 //   ApplicationNoticeDialog   the same with a picture and without action buttons (inactive)
 //   Marquee                   a strip at the top; its text enters at the right edge and leaves
 //                             past "MarqueeDestination" at the left edge (inactive)

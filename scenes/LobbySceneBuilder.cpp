@@ -6,7 +6,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/ContentSizeFitter.h"
+#include "engine/ui/ContrastText.h"
 #include "engine/ui/Dropdown.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
@@ -91,6 +93,11 @@ SubscribedMarketsDialogController* BuildBoard(engine::Transform* parent) {
     engine::Transform* list = RowList("List", b, UiKit::Between(126, 140), kRowSpacing);
     controller->ItemMarket = LobbySceneBuilder::BuildMarketRow(list);
 
+    // With nothing followed: what to do, above the button that does it.
+    controller->TxtEmptyBoard =
+        UiKit::Label("TxtEmptyBoard", b, Anchored({0.5f, 0.5f}, {0, 300}, {1020, 80}),
+                     "Follow a market to see its results here", 42, Color::white(), TextAnchor::MiddleCenter);
+    controller->TxtEmptyBoard->gameObject()->SetActive(false);
     controller->BtnAddMarket = UiKit::Button("BtnAddMarket", b, Anchored({0.5f, 0.5f}, {0, 120}, {640, 180}),
                                              "+ Add Market", UiKit::kAccent, 52);
     controller->BtnAddMarket->gameObject()->SetActive(false);
@@ -109,7 +116,7 @@ AllMarketsDialogController* BuildCatalogue(engine::Transform* parent) {
     auto* controller = dialog->AddComponent<AllMarketsDialogController>();
     controller->BtnBack = DialogHeader(dialog->transform(), "All Markets");
     engine::Transform* list = RowList("List", dialog->transform(), UiKit::Between(200, 0), kRowSpacing);
-    controller->ItemMarket = LobbySceneBuilder::BuildMarketRow(list);
+    controller->ItemMarket = LobbySceneBuilder::BuildMarketRow(list, true);
     return controller;
 }
 
@@ -139,8 +146,15 @@ MonthlyReportDialogController* BuildReport(engine::Transform* parent) {
         UiKit::Dropdown("DropdownMonths", d, Anchored({0, 1}, {304, -200}, {300, 110}));
     controller->DropdownGames =
         UiKit::Dropdown("DropdownGames", d, Anchored({1, 1}, {-24, -200}, {428, 110}));
-    controller->BtnShowResults = UiKit::Button(
-        "BtnShowResults", d, Anchored({0.5f, 1}, {0, -330}, {480, 100}), "Show Results", UiKit::kAccent);
+    // The grid's two actions side by side: fetch it again, save it for a spreadsheet.
+    GameObject* actions = UiKit::Place("Actions", d, Anchored({0.5f, 1}, {0, -330}, {760, 100}));
+    actions->AddComponent<engine::HorizontalLayoutGroup>(40.0f);
+    UiKit::ReadsAs(actions, engine::TextViewRole::Row);
+    controller->BtnShowResults =
+        UiKit::Button("BtnShowResults", actions->transform(), Anchored({0, 0.5f}, {0, 0}, {440, 100}),
+                      "Show Results", UiKit::kAccent);
+    controller->BtnExport = UiKit::Button("BtnExport", actions->transform(),
+                                          Anchored({0, 0.5f}, {0, 0}, {280, 100}), "Export", UiKit::kMuted);
     controller->TxtMarketName = UiKit::Label("TxtMarketName", d, Anchored({0.5f, 1}, {0, -450}, {1000, 80}),
                                              "", 48, UiKit::kAccent, TextAnchor::MiddleCenter, true);
 
@@ -160,59 +174,85 @@ MonthlyReportDialogController* BuildReport(engine::Transform* parent) {
         UiKit::Panel("ItemMarketResult", grid, UiKit::TopBand(0, kGridRowHeight), UiKit::kRow, false)
             ->gameObject();
     row->SetActive(false);  // the template: only its copies show
-    GridCells(row->transform(), kHeaderCells, Color::white(), false);
     UiKit::ReadsAs(row, engine::TextViewRole::Row);
     auto* item = row->AddComponent<ItemMarketResult>();
     engine::Transform* r = row->transform();
-    item->TxtDay = r->GetChild(0)->GetComponent<engine::Text>();
-    item->TxtMOne = r->GetChild(1)->GetComponent<engine::Text>();
-    item->TxtMTwo = r->GetChild(2)->GetComponent<engine::Text>();
-    item->TxtMThree = r->GetChild(3)->GetComponent<engine::Text>();
-    item->TxtMFour = r->GetChild(4)->GetComponent<engine::Text>();
-    item->TxtMFive = r->GetChild(5)->GetComponent<engine::Text>();
-    item->TxtMSix = r->GetChild(6)->GetComponent<engine::Text>();
+    // Under the cells: the mark of today's, placed on it when the grid shows today.
+    item->TodayMark =
+        UiKit::Panel("TodayMark", r, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-16, -8}}, UiKit::kToday, false);
+    item->TodayMark->shape = engine::Image::Shape::Rounded;
+    item->TodayMark->gameObject()->SetActive(false);
+    GridCells(r, kHeaderCells, Color::white(), false);
+    auto cell = [&](const char* name) { return r->Find(name)->GetComponent<engine::Text>(); };
+    item->TxtDay = cell("TxtDay");
+    item->TxtMOne = cell("TxtMOne");
+    item->TxtMTwo = cell("TxtMTwo");
+    item->TxtMThree = cell("TxtMThree");
+    item->TxtMFour = cell("TxtMFour");
+    item->TxtMFive = cell("TxtMFive");
+    item->TxtMSix = cell("TxtMSix");
     controller->ItemMarketResult = item;
     return controller;
 }
 
 }  // namespace
 
-ItemMarket* LobbySceneBuilder::BuildMarketRow(engine::Transform* parent) {
+ItemMarket* LobbySceneBuilder::BuildMarketRow(engine::Transform* parent, bool followCaption) {
     auto* background = UiKit::Panel("ItemMarket", parent, UiKit::TopBand(0, kRowHeight), UiKit::kRow);
     GameObject* row = background->gameObject();
     row->SetActive(false);  // the template: only its copies show
     UiKit::ReadsAs(row, engine::TextViewRole::Row);
     engine::Transform* r = row->transform();
 
-    // Child 0 is the colour badge; today's result sits on it, large.
-    UiKit::Panel("Badge", r, Anchored({0, 0.5f}, {20, 0}, {200, 118}), Color::white(), false);
+    // Child 0 is the colour badge; today's result sits on it, large, in black or white by the
+    // badge's colour as it blinks.
+    engine::Image* badge =
+        UiKit::Panel("Badge", r, Anchored({0, 0.5f}, {20, 0}, {200, 118}), Color::white(), false);
+    badge->shape = engine::Image::Shape::Rounded;
     auto* item = row->AddComponent<ItemMarket>();
     item->TxtResultToday = UiKit::Label("TxtResultToday", r, Anchored({0, 0.5f}, {20, 0}, {200, 118}), "-",
                                         80, Color::white(), TextAnchor::MiddleCenter, true);
+    item->TxtResultToday->gameObject()->AddComponent<engine::ContrastText>()->background = badge;
     item->TxtMarketName = UiKit::Label("TxtMarketName", r, Anchored({0, 0.5f}, {250, 0}, {390, 136}), "", 40,
                                        Color::white(), TextAnchor::MiddleLeft, true);
-    item->TxtResultPre = UiKit::Label("TxtResultPre", r, Anchored({0, 0.5f}, {650, 30}, {240, 60}), "", 32,
+    item->TxtResultPre = UiKit::Label("TxtResultPre", r, Anchored({0, 0.5f}, {650, 30}, {240, 60}), "", 34,
                                       UiKit::kMuted, TextAnchor::MiddleLeft);
-    item->TxtTime = UiKit::Label("TxtTime", r, Anchored({0, 0.5f}, {650, -30}, {240, 60}), "", 32,
+    item->TxtTime = UiKit::Label("TxtTime", r, Anchored({0, 0.5f}, {650, -30}, {240, 60}), "", 34,
                                  UiKit::kMuted, TextAnchor::MiddleLeft);
     // On the colour badge's corner, so that it reads with the result it marks.
-    GameObject* isNew =
-        UiKit::Panel("NewBadge", r, Anchored({0, 1}, {10, -6}, {96, 40}), UiKit::kAccent, false)
-            ->gameObject();
-    UiKit::Label("Text", isNew->transform(), UiKit::kStretch, "NEW", 26, UiKit::kBackground,
+    engine::Image* newBadge =
+        UiKit::Panel("NewBadge", r, Anchored({0, 1}, {8, -4}, {92, 40}), UiKit::kAccent, false);
+    newBadge->shape = engine::Image::Shape::Pill;
+    GameObject* isNew = newBadge->gameObject();
+    UiKit::Label("Text", isNew->transform(), UiKit::kStretch, "NEW", 24, UiKit::kBackground,
                  TextAnchor::MiddleCenter, true);
     UiKit::ReadsAs(isNew, engine::TextViewRole::Badge);
     isNew->SetActive(false);
     item->NewBadge = isNew;
 
-    // The switch: a track with a knob, which the toggle shows only while it is on.
-    engine::Transform* track =
-        UiKit::Panel("Switch", r, Anchored({1, 0.5f}, {-20, 0}, {120, 64}), UiKit::kSwitchOff, false)
-            ->transform();
-    auto* knob = UiKit::Panel("Knob", track, Anchored({1, 0.5f}, {-6, 0}, {52, 52}), UiKit::kSwitchOn, false);
+    // The switch: the toggle shows the green track with its knob at the right while it is on,
+    // the dark one with its knob at the left while it is off. In the catalogue it says what it does.
+    engine::Transform* place =
+        UiKit::Place("Switch", r, Anchored({1, 0.5f}, {-24, followCaption ? 18 : 0}, {124, 68}))->transform();
+    auto track = [&](const char* name, Color colour, Color knobColour, float knobAt) {
+        engine::Image* image = UiKit::Panel(name, place, UiKit::kStretch, colour, false);
+        image->shape = engine::Image::Shape::Pill;
+        engine::Image* knob = UiKit::Panel(
+            "Knob", image->transform(), Anchored({knobAt, 0.5f}, {knobAt > 0.5f ? -8.0f : 8.0f, 0}, {52, 52}),
+            knobColour, false);
+        knob->shape = engine::Image::Shape::Pill;
+        return image;
+    };
     auto* toggle = row->AddComponent<engine::Toggle>();
     toggle->targetGraphic = background;
-    toggle->graphic = knob;
+    toggle->offGraphic = track("Off", UiKit::kSwitchOff, UiKit::kSwitchOffKnob, 0);
+    toggle->graphic = track("On", UiKit::kSwitchOn, UiKit::kSwitchOnKnob, 1);
+    if (followCaption) {
+        auto* caption = UiKit::Label("TxtFollow", r, Anchored({1, 0.5f}, {-24, -40}, {124, 36}), "Follow", 26,
+                                     UiKit::kMuted, TextAnchor::MiddleCenter);
+        // The row's switch already reads as [x] or [ ].
+        UiKit::ReadsAs(caption->gameObject(), engine::TextViewRole::Skip);
+    }
     return item;
 }
 

@@ -24,6 +24,7 @@ public:
     static Screens BuildScene();
     // The screens under `parent` (a canvas); the components wake once the build is done.
     static Screens Build(engine::Transform* parent);
-    // One market row: the badge first, the labels, and a switch drawn by the row's toggle.
-    static ItemMarket* BuildMarketRow(engine::Transform* parent);
+    // One market row: the badge first, the labels, and a switch drawn by the row's toggle,
+    // captioned "Follow" where the row is the catalogue's.
+    static ItemMarket* BuildMarketRow(engine::Transform* parent, bool followCaption = false);
 };

@@ -66,7 +66,8 @@ SplashController* SplashSceneBuilder::Build(engine::Transform* parent) {
     UiKit::ReadsAs(screen, engine::TextViewRole::Screen);
     auto* splash = screen->AddComponent<SplashController>();
 
-    auto* logo = UiKit::Panel("ImgLogo", screen->transform(), Anchored({0.5f, 0.5f}, {0, 160}, {640, 640}),
+    auto* logo = UiKit::Panel("ImgLogo", screen->transform(),
+                              Anchored({0.5f, 0.5f}, UiKit::kLogoPosition, UiKit::kLogoSize),
                               engine::Color::white(), false);
     logo->sprite = engine::Resources::Load<engine::Sprite>("splash_logo");
     logo->preserveAspect = true;

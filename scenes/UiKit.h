@@ -15,13 +15,25 @@ namespace UiKit {
 
 inline constexpr engine::Vector2 kReferenceResolution{1080, 2340};
 
+// One palette for every screen. Text on kBackground, kPanel and kRow is white or kMuted; text
+// on kAccent and kMuted (buttons, badges) is kBackground; each pair reaches WCAG AA (4.5:1).
 inline constexpr engine::Color kBackground{0.067f, 0.094f, 0.173f, 1};
 inline constexpr engine::Color kPanel{0.133f, 0.169f, 0.275f, 1};
 inline constexpr engine::Color kRow{0.176f, 0.216f, 0.329f, 1};
 inline constexpr engine::Color kAccent{0.988f, 0.718f, 0.118f, 1};
-inline constexpr engine::Color kMuted{0.70f, 0.74f, 0.82f, 1};
-inline constexpr engine::Color kSwitchOff{0.35f, 0.38f, 0.45f, 1};
-inline constexpr engine::Color kSwitchOn{0.26f, 0.78f, 0.42f, 1};
+inline constexpr engine::Color kMuted{0.74f, 0.78f, 0.86f, 1};
+// A switch that is off: a dark track with its knob at the left; on: green, knob at the right.
+inline constexpr engine::Color kSwitchOff{0.09f, 0.11f, 0.18f, 1};
+inline constexpr engine::Color kSwitchOffKnob{0.58f, 0.63f, 0.72f, 1};
+inline constexpr engine::Color kSwitchOn{0.16f, 0.74f, 0.42f, 1};
+inline constexpr engine::Color kSwitchOnKnob{1, 1, 1, 1};
+// Today's cell of a grid: the accent, faint, under white text.
+inline constexpr engine::Color kToday{0.988f, 0.718f, 0.118f, 0.38f};
+
+// The app's logo where the start-up screen and its loader both show it, so that it stays put
+// when the loader goes.
+inline constexpr engine::Vector2 kLogoPosition{0, 300};
+inline constexpr engine::Vector2 kLogoSize{600, 600};
 
 // Where a rectangle sits in its parent (see engine::RectTransform).
 struct Placement {

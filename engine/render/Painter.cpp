@@ -119,8 +119,10 @@ struct Painter::Impl {
     // The shape grown by `out` units on every side, its corners growing with it.
     void ShapePath(const GraphicStyle& style, double out = 0) const {
         const double x = -out, y = -out, w = width + 2 * out, h = height + 2 * out;
-        const double r =
-            std::min(width, height) * std::clamp(style.corner, 0.0f, 0.5f) + (style.corner > 0 ? out : 0);
+        // Rounded corners keep to one size on large panels; a pill's ends stay round.
+        double r = std::min(width, height) * std::clamp(style.corner, 0.0f, 0.5f);
+        if (style.corner < 0.5f) r = std::min<double>(r, Theme::maxCornerRadius);
+        if (style.corner > 0) r += out;
         cairo_t* c = cr.get();
         if (r <= 0) {
             cairo_rectangle(c, x, y, w, h);

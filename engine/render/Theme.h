@@ -27,6 +27,8 @@ struct Theme {
     // Corner radius of a widget's plain background and of a rounded image, as a fraction of
     // its shorter side (a pill's is a half).
     static constexpr float cornerRadius = 0.2f;
+    // ... but no more than this, in the units of the image's rectangle.
+    static constexpr float maxCornerRadius = 32;
     static constexpr const char* fontFamily = "DejaVu Sans";
 };
 

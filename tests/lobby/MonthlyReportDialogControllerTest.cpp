@@ -5,15 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "engine/device/File.h"
 #include "engine/time/DateTime.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
 #include "lobby/ItemMarketResult.h"
 #include "lobby/LobbyController.h"
+#include "scenes/ApplicationManagerBuilder.h"
+#include "shell/ApplicationManager.h"
 #include "tests/lobby/LobbyFixture.h"
 
 namespace {
@@ -140,6 +144,54 @@ TEST_F(MonthlyReportDialogControllerTest, TheGridHasTheTitleRowAndOneRowPerDay) 
     GamesModel none;
     GridArrives(none);  // nothing at all: the rows go, the titles stay
     EXPECT_EQ(HeaderCell(0), "Date");
+}
+
+TEST_F(MonthlyReportDialogControllerTest, TodaysCellIsMarkedOnlyInTheGridOfToday) {
+    OpenReportOn(2024, 5);  // the 14th
+    NamesArrive({Market("3", "Silver Bay", true)});
+    GridArrives(Grid("Silver Bay", 31));
+    for (size_t day = 1; day <= 31; ++day) {
+        auto* row = report->columnList[day - 1]->GetComponent<ItemMarketResult>();
+        EXPECT_EQ(row->TodayMark->gameObject()->activeSelf(), day == 14) << day;
+    }
+    auto* today = report->columnList[13]->GetComponent<ItemMarketResult>();
+    EXPECT_EQ(today->TodayMark->rectTransform()->anchorMin(), today->TxtMFive->rectTransform()->anchorMin());
+    EXPECT_EQ(today->TodayMark->rectTransform()->anchorMax(), today->TxtMFive->rectTransform()->anchorMax());
+
+    report->DropdownYears->SetValue(1);  // 2023: not today's grid, whatever its rows say
+    GridArrives(Grid("Silver Bay", 31));
+    for (const auto& row : report->columnList)
+        EXPECT_FALSE(row->GetComponent<ItemMarketResult>()->TodayMark->gameObject()->activeSelf());
+}
+
+// The half-year goes to a spreadsheet: one CSV file per market, year and half in the downloads
+// folder, the title row first, and a toast says where.
+TEST_F(MonthlyReportDialogControllerTest, ExportSavesTheGridShownAsCsvAndSaysWhere) {
+    OpenReportOn(2024, 5);
+    ApplicationManager* app = ApplicationManagerBuilder::Build();
+    auto toast = [&] {
+        return app->ToastObjectList.empty()
+                   ? std::string()
+                   : app->ToastObjectList.back()->GetComponentInChildren<engine::Text>(true)->text;
+    };
+    ASSERT_TRUE(engine::EventSystem::Click(report->BtnExport->gameObject()));
+    EXPECT_EQ(toast(), "There is no report to export yet.");
+
+    NamesArrive({Market("3", "Silver/Bay, \"East\"", true)});
+    GamesModel games = Grid("Silver/Bay, \"East\"", 2);
+    games.MarketResult[2].MTwo = "=HYPERLINK(\"x\")";
+    GridArrives(games);
+    app->HideDataLoader();
+    ASSERT_TRUE(engine::EventSystem::Click(report->BtnExport->gameObject()));
+    const std::string path =
+        engine::Path::Combine(folder.downloads(), "Silver_Bay_ _East_ 2024 Jan-June.csv");
+    EXPECT_EQ(toast(), "Saved to " + path);
+    auto csv = engine::File::ReadAllText(path);
+    ASSERT_TRUE(csv) << csv.Error();
+    EXPECT_EQ(*csv,
+              "Date,Jan,Feb,Mar,Apr,May,Jun\r\n"
+              "01,101,2,3,4,5,6\r\n"
+              "02,102,\"'=HYPERLINK(\"\"x\"\")\",3,4,5,6\r\n");
 }
 
 TEST_F(MonthlyReportDialogControllerTest, AfterReopeningThreeTimesOneChangeSendsOneRequest) {

@@ -63,6 +63,7 @@ TEST_F(TextViewScreensTest, EachScreenReadsAsItsUserSeesIt) {
          "My Markets\n"
          "[Share]\n"
          "Updated 09:41\n"
+         "Follow a market to see its results here\n"
          "[+ Add Market]\n"},
         {"an open dialog",
          {Market("3", "Harbor Day", true)},
