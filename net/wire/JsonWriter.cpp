@@ -15,7 +15,8 @@ void JsonWriter::Int(int64_t value) {
 namespace {
 
 // The shortest form that reads back as the same number. Readers take a form without fraction
-// or exponent for an integer: "-0" would lose its sign, and one past 64 bits is refused.
+// or exponent for an integer: "-0" would lose its sign, and one that fits neither 64 signed nor
+// 64 unsigned bits is refused, so those are written with an exponent.
 template <class T>
 void WriteReal(std::string& out, T value) {
     if (value == 0 && std::signbit(value)) {
@@ -24,7 +25,7 @@ void WriteReal(std::string& out, T value) {
     }
     char buf[48];
     auto r = std::to_chars(buf, buf + sizeof buf, value);
-    if (std::fabs(value) >= 0x1p64 &&
+    if ((value >= 0x1p64 || value < -0x1p63) &&
         std::string_view(buf, r.ptr).find_first_of(".e") == std::string_view::npos)
         r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
     out.append(buf, r.ptr);

@@ -77,7 +77,8 @@ TEST_F(JsonTest, FloatingValuesTakeTheirShortestRoundTripForm) {
         EXPECT_EQ(wire::Serialize(c.value), c.json);
     EXPECT_EQ(wire::Serialize(0.7f), "0.7");
     EXPECT_EQ(wire::Serialize(std::numeric_limits<float>::infinity()), "null");
-    for (double v : {0.1, 1.0 / 3, 6.02214076e23, -1e-300, 1.8e19, 2.2222226222226223e19, -3e19})
+    for (double v : {0.1, 1.0 / 3, 6.02214076e23, -1e-300, 1.8e19, 2.2222226222226223e19, -3e19,
+                     -1.2222226222222e19, -9223372036854777856.0})
         EXPECT_EQ(ReadOk<double>(wire::Serialize(v)), v);
     EXPECT_TRUE(std::signbit(ReadOk<double>(wire::Serialize(-0.0)))) << "negative zero keeps its sign";
 }
