@@ -1,9 +1,11 @@
 // The envelope pipeline of the HTTP API, both ways, with the same data as the Node.js figure it
 // is compared with (bench/compare-envelope):
 //   request: build the market-list envelope, write its JSON, encrypt, Base64;
-//   reply:   Base64, decrypt, read the envelope, read its Data as 100 markets (about 18 KB).
-// The Reply* parts say where the reply's time goes: Base64 and decryption, the envelope, the
-// markets.
+//   reply:   Base64, decrypt, read the envelope with its Data as 100 markets (about 18 KB) in one
+//            pass, as the app reads the reply to the request it made, then take the markets.
+// The Reply* parts say where the reply's time goes: Base64 and decryption, then the one pass
+// (ReplyParseOnly). An envelope read without knowing what its Data holds (as a hub push is) costs
+// ReplyEnvelopeOnly, which checks the Data and keeps its text, then ReplyMarketsOnly to read that.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -49,6 +51,10 @@ std::string ReplyJson() {
     return wire::Serialize(reply);
 }
 
+wire::ValueReading MarketsInData() {
+    return wire::ReadValuesAs<std::vector<MarketModel>>();
+}
+
 const std::string& ReplyCipherText() {
     static const std::string cipher = *Encrypt::ToEncrypt(ReplyJson(), KeyText());
     return cipher;
@@ -67,8 +73,9 @@ void Reply(benchmark::State& state) {
     const std::string key = KeyText();
     const std::string& cipher = ReplyCipherText();
     for (auto _ : state) {
-        const wire::Result<std::string> plain = Encrypt::ToDecrypt(cipher, key);
-        const wire::Result<BaseDataModel> envelope = wire::Deserialize<BaseDataModel>(*plain);
+        wire::Result<std::string> plain = Encrypt::ToDecrypt(cipher, key);
+        const wire::Result<BaseDataModel> envelope =
+            wire::Deserialize<BaseDataModel>(std::move(*plain), MarketsInData());
         const wire::Result<std::vector<MarketModel>> markets =
             wire::Deserialize<std::vector<MarketModel>>(envelope->Data);
         if (!markets || markets->size() != 100) state.SkipWithError("reply did not read back");
@@ -88,7 +95,7 @@ BENCHMARK(ReplyDecryptOnly);
 void ReplyParseOnly(benchmark::State& state) {
     const std::string json = ReplyJson();
     for (auto _ : state) {
-        const wire::Result<BaseDataModel> envelope = wire::Deserialize<BaseDataModel>(json);
+        const wire::Result<BaseDataModel> envelope = wire::Deserialize<BaseDataModel>(json, MarketsInData());
         benchmark::DoNotOptimize(wire::Deserialize<std::vector<MarketModel>>(envelope->Data)->size());
     }
 }

@@ -115,6 +115,8 @@ template <class T, size_t... I>
 auto MakeFieldTable(std::index_sequence<I...>) {
     constexpr auto fields = WireFields(static_cast<const T*>(nullptr));
     using std::get;
+    static_assert(((get<I>(fields).name.size() < kJsonPadding) && ...),
+                  "field names are shorter than the padding");
     const T sample{};
     const auto offset = [&](const auto& member) {
         return static_cast<size_t>(reinterpret_cast<const char*>(&member) -
@@ -284,11 +286,14 @@ bool Read(JsonReader& r, T& value) {
     } else if constexpr (IsList<T>::value) {
         value.clear();
         if (r.IsNull()) return true;
-        value.reserve(r.ElementCount());
-        return r.ForEachElement([&](JsonReader& element) {
+        const bool read = r.ForEachElement([&](JsonReader& element, size_t expected) {
+            if (expected > value.capacity()) value.reserve(expected);
             value.emplace_back();
             return Read(element, value.back()) || element.FailedAt(value.size() - 1);
         });
+        // The room reserved was a guess that can be well off.
+        if (value.capacity() > 2 * value.size() + 16) value.shrink_to_fit();
+        return read;
     } else if constexpr (IsMap<T>::value) {
         value.clear();
         if (r.IsNull()) return true;
@@ -332,17 +337,41 @@ JsonValue ToJsonValue(const T& value) {
 
 namespace detail {
 
+// One address per type, to name a record type at run time.
 template <class T>
-Result<T> DeserializeWithCapacity(std::string_view json, size_t capacity) {
+inline constexpr char kTypeKey = 0;
+
+template <class T>
+Result<T> DeserializeWithCapacity(std::string_view json, size_t capacity, const ValueReading& values = {},
+                                  const std::shared_ptr<const std::string>& source = nullptr) {
     T value{};
     std::string error;
-    if (!ParseAndRead(
-            json, capacity, [&](JsonReader& r) { return Read(r, value); }, error))
+    if (!ReadJson(
+            json, capacity, [&](JsonReader& r) { return Read(r, value); }, [&] { value = T{}; }, error,
+            values, source))
         return Result<T>::Fail(std::move(error));
     return Result<T>(std::move(value));
 }
 
 }  // namespace detail
+
+// The reading for Deserialize that also reads every JsonValue it meets (an envelope's Data) as a
+// V, in the same pass: when the consumer then reads that value as a V, it gets the record at
+// once. What it gets, and what any reading gives, is the same as without.
+//
+//     auto markets = wire::ReadValuesAs<std::vector<MarketModel>>();
+//     auto envelope = wire::Deserialize<BaseDataModel>(plain, markets);
+//     auto list = wire::Deserialize<std::vector<MarketModel>>(envelope->Data);  // taken, not read
+template <class V>
+ValueReading ReadValuesAs() {
+    return {[](JsonReader& r, std::shared_ptr<void>& record) {
+                auto value = std::make_shared<V>();
+                if (!Read(r, *value)) return false;
+                record = std::move(value);
+                return true;
+            },
+            &detail::kTypeKey<V>};
+}
 
 template <class T>
 Result<T> Deserialize(std::string_view json) {
@@ -356,17 +385,32 @@ Result<T> Deserialize(const std::string& json) {
 }
 
 template <class T>
+Result<T> Deserialize(const std::string& json, const ValueReading& values) {
+    return detail::DeserializeWithCapacity<T>(json, json.capacity(), values);
+}
+
+// A text handed over is kept by the JsonValues read from it, instead of copies of their parts.
+template <class T>
+Result<T> Deserialize(std::string&& json, const ValueReading& values = {}) {
+    if (json.capacity() < json.size() + detail::kJsonPadding)
+        json.reserve(json.size() + detail::kJsonPadding);
+    const auto source = std::make_shared<const std::string>(std::move(json));
+    return detail::DeserializeWithCapacity<T>(*source, source->capacity(), values, source);
+}
+
+template <class T>
 Result<T> Deserialize(const char* json) {
     return Deserialize<T>(std::string_view(json));
 }
 
-// Walks the value's parsed document when it came from JSON; parses its text otherwise.
 template <class T>
 Result<T> Deserialize(const JsonValue& value) {
+    if (void* record = detail::TakeJsonValueRecord(value, &detail::kTypeKey<T>))
+        return Result<T>(std::move(*static_cast<T*>(record)));
     T out{};
     std::string error;
-    if (!JsonReader::ReadValue(
-            value, [&](JsonReader& r) { return Read(r, out); }, error))
+    if (!detail::ReadJson(
+            value, [&](JsonReader& r) { return Read(r, out); }, [&] { out = T{}; }, error))
         return Result<T>::Fail(std::move(error));
     return Result<T>(std::move(out));
 }

@@ -6,9 +6,10 @@
 #include <type_traits>
 #include <utility>
 
-#include "net/wire/JsonValue.h"
-
 namespace wire {
+
+class JsonValue;
+class JsonReader;
 
 // A non-owning reference to a callable, for the callbacks of JsonReader.
 template <class Signature>
@@ -45,9 +46,17 @@ struct FieldInfo {
 
 }  // namespace detail
 
-// One value of a parsed JSON document. Every getter returns false on a mismatch and leaves the
-// message in the shared Error; the document was checked whole when it was parsed. Only the parse
-// functions below make readers.
+// How a reading also reads every JsonValue it meets (an envelope's Data) as one record type, in
+// the same pass (ReadValuesAs in Json.h). Empty: such values are kept as their text only.
+struct ValueReading {
+    bool (*read)(JsonReader& reader, std::shared_ptr<void>& record) = nullptr;
+    const void* type = nullptr;  // which record type it reads (detail::kTypeKey)
+};
+
+// One value of a JSON text being read. Every getter returns false on a mismatch and leaves the
+// message in the shared Error. There are two readers behind this interface, made only by the read
+// functions below: one goes through the text once, filling the records as it goes; the other walks
+// a document that was parsed and checked whole, and is the one that decides where the first fails.
 class JsonReader {
 public:
     enum class Type { Null, Bool, Number, String, Array, Object };
@@ -58,24 +67,30 @@ public:
         double real = 0;  // also set for integers
     };
 
-    bool GetType(Type& type);
-    bool IsNull();
-    bool GetBool(bool& value);
-    bool GetNumber(Number& value);
-    bool GetString(std::string& value);
-    // Text or null in one step, for the most common field; false with other types.
-    bool GetStringOrNull(std::string& value, bool& isNull, bool& otherType);
-    // The number's text as written, for a text field that receives a number.
-    bool GetNumberText(std::string& value);
-    // How many elements an array has, to reserve room for them; 0 for other values.
-    size_t ElementCount();
-    bool ForEachMember(FunctionRef<bool(std::string_view name, JsonReader& value)> visit);
-    bool ForEachElement(FunctionRef<bool(JsonReader& element)> visit);
-    // The value itself, sharing the parsed document.
-    bool GetValue(JsonValue& value);
+    struct Error {
+        std::string message;
+        std::string path;  // "MaintenanceModel.StartDate", "[3].MarketId"
+    };
+
+    virtual bool GetType(Type& type) = 0;
+    virtual bool IsNull() = 0;
+    virtual bool GetBool(bool& value) = 0;
+    virtual bool GetNumber(Number& value) = 0;
+    virtual bool GetString(std::string& value) = 0;
+    // Text or null in one step, for the most common field; false with other types, which are
+    // then still there to be read.
+    virtual bool GetStringOrNull(std::string& value, bool& isNull, bool& otherType) = 0;
+    // The number's text in its shortest form, for a text field that receives a number.
+    virtual bool GetNumberText(std::string& value) = 0;
+    virtual bool ForEachMember(FunctionRef<bool(std::string_view name, JsonReader& value)> visit) = 0;
+    // `expected` is how many elements the array is thought to have, to reserve room for them:
+    // 0 while that is not known yet.
+    virtual bool ForEachElement(FunctionRef<bool(JsonReader& element, size_t expected)> visit) = 0;
+    virtual bool GetValue(JsonValue& value) = 0;
     // An object into a record whose fields the table describes: members matched by exact name,
     // the others skipped. The record's name goes into the message for a null.
-    bool ReadRecord(const detail::FieldInfo* fields, size_t count, void* record, std::string_view recordName);
+    virtual bool ReadRecord(const detail::FieldInfo* fields, size_t count, void* record,
+                            std::string_view recordName) = 0;
 
     // Records the first failure (a later one is dropped) and returns false.
     bool Fail(std::string message);
@@ -83,29 +98,29 @@ public:
     bool FailedWithin(std::string_view member);
     bool FailedAt(size_t index);
 
-    struct Error {
-        std::string message;
-        std::string path;  // "MaintenanceModel.StartDate", "[3].MarketId"
-    };
-    // Reads a JsonValue into whatever read wants, walking its parsed document when it has one.
-    static bool ReadValue(const JsonValue& value, FunctionRef<bool(JsonReader&)> read, std::string& error);
+protected:
+    explicit JsonReader(Error& error) : m_error(error) {}
+    ~JsonReader() = default;
 
-    JsonReader(const void* element, const std::shared_ptr<const void>* document, Error* error)
-        : m_element(element), m_document(document), m_error(error) {}
-
-private:
-    const void* m_element;
-    const std::shared_ptr<const void>* m_document;
-    Error* m_error;
+    Error& m_error;
 };
 
 namespace detail {
 
-// Parses the text and hands its root to read; on failure error holds the message and where it
-// was. Texts with kJsonPadding spare bytes of capacity are parsed in place; others are copied.
+// Texts with kJsonPadding spare bytes of capacity are read in place; others are copied first.
 inline constexpr size_t kJsonPadding = 64;
-bool ParseAndRead(std::string_view json, size_t capacity, FunctionRef<bool(JsonReader&)> read,
-                  std::string& error);
+
+// Reads the text into what `read` fills. The one-pass reader goes first; when it fails, for any
+// reason, `reset` puts the target back as it was and the text is read again from a parsed
+// document, whose result or failure (with its message and where it was) is the answer. So the
+// one pass only ever has to be right when it succeeds.
+// `source`, when given, holds the text (with its padding), and the JsonValues read keep it
+// instead of copies of their parts.
+bool ReadJson(std::string_view json, size_t capacity, FunctionRef<bool(JsonReader&)> read,
+              FunctionRef<void()> reset, std::string& error, const ValueReading& values = {},
+              const std::shared_ptr<const std::string>& source = nullptr);
+bool ReadJson(const JsonValue& value, FunctionRef<bool(JsonReader&)> read, FunctionRef<void()> reset,
+              std::string& error);
 
 }  // namespace detail
 }  // namespace wire

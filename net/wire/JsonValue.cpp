@@ -1,119 +1,78 @@
 #include "net/wire/JsonValue.h"
 
-#include <simdjson.h>
 #include <boost/json/parse.hpp>
 #include <boost/json/serialize.hpp>
 
+#include "net/wire/DomReader.h"
 #include "net/wire/JsonReader.h"
 #include "net/wire/JsonValueBoost.h"
-#include "net/wire/JsonWriter.h"
 
 namespace wire {
 
-namespace dom = simdjson::dom;
+namespace detail {
 
-namespace {
-
-// The same compact form as Serialize gives, so that parsed and built values compare equal.
-void WriteElement(JsonWriter& w, const dom::element& e) {
-    switch (e.type()) {
-        case dom::element_type::ARRAY: {
-            w.Put('[');
-            bool first = true;
-            for (const dom::element item : dom::array(e)) {
-                if (!first) w.Put(',');
-                first = false;
-                WriteElement(w, item);
-            }
-            w.Put(']');
-            break;
-        }
-        case dom::element_type::OBJECT: {
-            w.Put('{');
-            bool first = true;
-            for (const dom::key_value_pair field : dom::object(e)) {
-                if (!first) w.Put(',');
-                first = false;
-                w.String(field.key);
-                w.Put(':');
-                WriteElement(w, field.value);
-            }
-            w.Put('}');
-            break;
-        }
-        case dom::element_type::INT64:
-            w.Int(int64_t(e));
-            break;
-        case dom::element_type::UINT64:
-            w.Raw(std::to_string(uint64_t(e)));
-            break;
-        case dom::element_type::DOUBLE:
-            w.Double(double(e));
-            break;
-        case dom::element_type::STRING:
-            w.String(std::string_view(e));
-            break;
-        case dom::element_type::BOOL:
-            w.Bool(bool(e));
-            break;
-        case dom::element_type::NULL_VALUE:
-            w.Null();
-            break;
-    }
+JsonValue MakeJsonValue(ReadValue read) {
+    JsonValue value;
+    if (!read.json.empty()) value.m_text = std::make_shared<const JsonValue::Text>(std::move(read), false);
+    return value;
 }
 
-const dom::element* ElementOf(const std::shared_ptr<const void>& document, const unsigned char* bytes) {
-    return document ? reinterpret_cast<const dom::element*>(bytes) : nullptr;
+std::string_view JsonValueText(const JsonValue& value) {
+    return value.m_text ? value.m_text->read.json : std::string_view();
 }
 
-char FirstChar(const std::string& json) {
-    return json.empty() ? 'n' : json.front();
+size_t JsonValueCapacity(const JsonValue& value) {
+    if (!value.m_text) return 0;
+    const ReadValue& read = value.m_text->read;
+    return static_cast<size_t>(read.source->data() + read.source->capacity() - read.json.data());
 }
 
-}  // namespace
+void* TakeJsonValueRecord(const JsonValue& value, const void* type) {
+    const JsonValue::Text* text = value.m_text.get();
+    if (!text || !text->read.record || text->read.recordType != type || text->recordTaken.exchange(true))
+        return nullptr;
+    return text->read.record.get();
+}
+
+}  // namespace detail
 
 Result<JsonValue> JsonValue::Parse(std::string_view json) {
     JsonValue value;
     std::string error;
-    if (!detail::ParseAndRead(
-            json, json.size(), [&](JsonReader& r) { return r.GetValue(value); }, error))
+    if (!detail::ReadJson(
+            json, json.size(), [&](JsonReader& r) { return r.GetValue(value); }, [&] { value = {}; }, error))
         return Result<JsonValue>::Fail(error);
     return value;
 }
 
 JsonValue JsonValue::FromCompactJson(std::string json) {
     JsonValue v;
-    v.m_json = std::move(json);
+    if (json.empty()) return v;
+    auto source = std::make_shared<const std::string>(std::move(json));
+    v.m_text = std::make_shared<const Text>(detail::ReadValue{source, *source, {}, nullptr}, true);
     return v;
 }
 
 bool JsonValue::IsNull() const {
-    const dom::element* e = ElementOf(m_document, m_element);
-    return e ? e->is_null() : FirstChar(m_json) == 'n';
+    return First() == 'n';
 }
 
 bool JsonValue::IsObject() const {
-    const dom::element* e = ElementOf(m_document, m_element);
-    return e ? e->is_object() : FirstChar(m_json) == '{';
+    return First() == '{';
 }
 
 bool JsonValue::IsArray() const {
-    const dom::element* e = ElementOf(m_document, m_element);
-    return e ? e->is_array() : FirstChar(m_json) == '[';
+    return First() == '[';
 }
 
 bool JsonValue::IsString() const {
-    const dom::element* e = ElementOf(m_document, m_element);
-    return e ? e->is_string() : FirstChar(m_json) == '"';
+    return First() == '"';
 }
 
 std::string JsonValue::Json() const {
-    const dom::element* e = ElementOf(m_document, m_element);
-    if (!e) return m_json.empty() ? "null" : m_json;
-    std::string json;
-    JsonWriter w(json);
-    WriteElement(w, *e);
-    return json;
+    if (!m_text) return "null";
+    const std::string_view json = m_text->read.json;
+    return m_text->compact ? std::string(json) : detail::CompactJson(json);
 }
 
 boost::json::value ToBoost(const JsonValue& value) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -8,13 +9,37 @@
 
 namespace wire {
 
-class JsonReader;
+class JsonValue;
 
-// A field that holds any JSON value (an envelope's Data). A value read from JSON keeps the parsed
-// document it came from, so reading it into the consumer's record type later (Deserialize) walks
-// what is already parsed instead of parsing the text again; a value built in code (ToJsonValue)
-// holds its compact text. Either way Json() gives the same compact text. Default is null.
-// Copies share the parsed document, which is never changed.
+namespace detail {
+
+// What a reader keeps of a JsonValue it read: its text, found in `source` (the whole text that was
+// read, when the reading may keep it, else a copy), and the record read along with it, named by
+// its type's key.
+struct ReadValue {
+    std::shared_ptr<const std::string> source;
+    std::string_view json;  // within *source, without surrounding white space
+    std::shared_ptr<void> record;
+    const void* recordType = nullptr;
+};
+JsonValue MakeJsonValue(ReadValue read);
+std::string_view JsonValueText(const JsonValue& value);
+// How many bytes can be read from the start of the text: what its padding is.
+size_t JsonValueCapacity(const JsonValue& value);
+// The record read along with the value, if it is of that type and nobody took it yet.
+void* TakeJsonValueRecord(const JsonValue& value, const void* type);
+
+}  // namespace detail
+
+// A field that holds any JSON value (an envelope's Data), kept as its text for the consumer to
+// read into its own record type later (Deserialize). A value read from JSON keeps the text it
+// was read from, already checked; a value built in code (ToJsonValue) holds its compact text.
+// Either way Json() gives the same compact text. Default is null. Copies share the text, which
+// is never changed.
+//
+// A value read together with the record it holds (ReadValuesAs in Json.h) also keeps that record,
+// and the first Deserialize of that type among the value and its copies takes it instead of
+// reading the text; any later one reads the text, with the same result.
 class JsonValue {
 public:
     JsonValue() = default;
@@ -34,11 +59,21 @@ public:
     bool operator==(const JsonValue& o) const { return Json() == o.Json(); }
 
 private:
-    friend class JsonReader;
+    friend JsonValue detail::MakeJsonValue(detail::ReadValue read);
+    friend std::string_view detail::JsonValueText(const JsonValue& value);
+    friend size_t detail::JsonValueCapacity(const JsonValue& value);
+    friend void* detail::TakeJsonValueRecord(const JsonValue& value, const void* type);
 
-    std::string m_json;
-    std::shared_ptr<const void> m_document;
-    alignas(std::max_align_t) unsigned char m_element[16] = {};
+    struct Text {
+        Text(detail::ReadValue read, bool compact) : read(std::move(read)), compact(compact) {}
+
+        detail::ReadValue read;  // read.json is never empty
+        bool compact;            // as Json() gives it
+        mutable std::atomic<bool> recordTaken{false};
+    };
+    char First() const { return m_text ? m_text->read.json.front() : 'n'; }
+
+    std::shared_ptr<const Text> m_text;
 };
 
 }  // namespace wire
