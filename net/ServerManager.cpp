@@ -124,13 +124,15 @@ void ServerManager::ConnectUser(const std::string& UserId, Callback OnUserConnec
 // -- requests --------------------------------------------------------------------------------
 
 void ServerManager::RaiseAPI(const std::string& method, const wire::JsonValue& data,
-                             const std::optional<std::string>& ApiUrl, int ActionCode) {
-    StartCoroutine(SignalRConnection::RaiseAPI(method, data, ApiUrl, ActionCode));
+                             const std::optional<std::string>& ApiUrl, int ActionCode,
+                             const wire::ValueReading& replyData) {
+    StartCoroutine(SignalRConnection::RaiseAPI(method, data, ApiUrl, ActionCode, replyData));
 }
 
 void ServerManager::RaiseAPI(const std::string& method, const wire::OrderedMap<std::string>& data,
-                             const std::optional<std::string>& ApiUrl, int ActionCode) {
-    RaiseAPI(method, wire::ToJsonValue(data), ApiUrl, ActionCode);
+                             const std::optional<std::string>& ApiUrl, int ActionCode,
+                             const wire::ValueReading& replyData) {
+    RaiseAPI(method, wire::ToJsonValue(data), ApiUrl, ActionCode, replyData);
 }
 
 void ServerManager::RaiseEvent(const std::string& method, const wire::JsonValue& data, int actionCode,

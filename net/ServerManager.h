@@ -37,12 +37,14 @@ public:
 
     // Requests.
     // One API request (null or empty ApiUrl: the BaseURL setting); the reply comes back on
-    // the API handler.
+    // the API handler, its Data read as `replyData` says (SignalRConnection::RaiseAPI).
     void RaiseAPI(const std::string& method, const wire::JsonValue& data,
-                  const std::optional<std::string>& ApiUrl, int ActionCode);
+                  const std::optional<std::string>& ApiUrl, int ActionCode,
+                  const wire::ValueReading& replyData = {});
     // The same for the parameters every API method of the app takes: text keys to text values.
     void RaiseAPI(const std::string& method, const wire::OrderedMap<std::string>& data,
-                  const std::optional<std::string>& ApiUrl, int ActionCode) override;
+                  const std::optional<std::string>& ApiUrl, int ActionCode,
+                  const wire::ValueReading& replyData = {}) override;
     using SignalRConnection::RaiseEvent;
     // An event envelope for the active room.
     void RaiseEvent(const std::string& method, const wire::JsonValue& data, int actionCode,

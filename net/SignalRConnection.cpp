@@ -378,7 +378,8 @@ void SignalRConnection::LeaveRoom(const std::optional<std::string>& LobbyId,
 // -- API transport ---------------------------------------------------------------------------
 
 engine::Routine SignalRConnection::RaiseAPI(std::string method, wire::JsonValue data,
-                                            std::optional<std::string> ApiUrl, int ActionCode) {
+                                            std::optional<std::string> ApiUrl, int ActionCode,
+                                            wire::ValueReading replyData) {
     const std::string url = ApiUrl && !ApiUrl->empty() ? *ApiUrl : BaseURL;
     BaseDataModel request;
     request.Data = std::move(data);
@@ -414,11 +415,12 @@ engine::Routine SignalRConnection::RaiseAPI(std::string method, wire::JsonValue 
         OnAPIResponse(method, std::nullopt, false, www->text().empty() ? kReplyEmpty : kReplyUnreadable);
         co_return;
     }
-    OnAPIResponse(method, reply->Data, true, std::nullopt);
+    OnAPIResponse(method, reply->Data, true, std::nullopt, replyData);
 }
 
 void SignalRConnection::OnAPIResponse(const std::string& method, const std::optional<std::string>& content,
-                                      bool Status, const std::optional<std::string>& Message) {
+                                      bool Status, const std::optional<std::string>& Message,
+                                      const wire::ValueReading& replyData) {
     BaseDataModel response;
     response.Method = method;
     if (Status) {
@@ -426,7 +428,7 @@ void SignalRConnection::OnAPIResponse(const std::string& method, const std::opti
         if (!plain) {
             LogUnusable(method, "it could not be deciphered: " + plain.Error());
             response.Message = kReplyUnreadable;
-        } else if (auto envelope = wire::Deserialize<BaseDataModel>(*plain)) {
+        } else if (auto envelope = wire::Deserialize<BaseDataModel>(std::move(*plain), replyData)) {
             response = std::move(*envelope);
         } else {
             LogUnusable(method, "it is not an envelope: " + envelope.Error());
@@ -458,8 +460,8 @@ std::optional<std::string> Decipher(const engine::HubMethodCall& call) {
 }
 
 template <class T>
-std::optional<T> Parse(const engine::HubMethodCall& call, const std::string& plain) {
-    auto record = wire::Deserialize<T>(plain);
+std::optional<T> Parse(const engine::HubMethodCall& call, std::string plain) {
+    auto record = wire::Deserialize<T>(std::move(plain));
     if (!record) {
         Log::Error(call.Method + ": a push that is not a " +
                    std::string(WireName(static_cast<const T*>(nullptr))) + " was dropped: " + record.Error());
@@ -472,7 +474,7 @@ template <class T>
 std::optional<T> Read(const engine::HubMethodCall& call) {
     auto plain = Decipher(call);
     if (!plain) return std::nullopt;
-    return Parse<T>(call, *plain);
+    return Parse<T>(call, std::move(*plain));
 }
 
 }  // namespace
@@ -525,7 +527,7 @@ void SignalRConnection::OnLeaveRoom(const engine::HubMethodCall& call) {
     auto plain = Decipher(call);
     if (!plain) return;
     Log::Info("OnLeaveRoom:::\n" + *plain);
-    if (auto info = Parse<RoomInfo>(call, *plain)) OnLeaveRoom(std::move(*info));
+    if (auto info = Parse<RoomInfo>(call, std::move(*plain))) OnLeaveRoom(std::move(*info));
 }
 
 // -- timers ----------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "net/wire/BaseDataModel.h"
 #include "net/wire/BroadcastDataModel.h"
 #include "net/wire/InternetState.h"
+#include "net/wire/JsonReader.h"
 #include "net/wire/JsonValue.h"
 #include "net/wire/LobbyInfo.h"
 #include "net/wire/RequestType.h"
@@ -114,12 +115,13 @@ public:
     // One API request: posts the enciphered envelope as the form field "Data" to ApiUrl (null
     // or empty: BaseURL) and raises exactly one reply on EventResponse, with Type API. Run it
     // on a component's scheduler; it ends without a reply if that component goes away first.
+    // `replyData` says what records the reply's Data holds, to read them with the envelope.
     engine::Routine RaiseAPI(std::string method, wire::JsonValue data, std::optional<std::string> ApiUrl,
-                             int ActionCode);
+                             int ActionCode, wire::ValueReading replyData = {});
     // Turns the outcome of one request into the envelope raised on EventResponse: `content` is
     // the reply's cipher text when Status is true, `Message` the failure when it is false.
     void OnAPIResponse(const std::string& method, const std::optional<std::string>& content, bool Status,
-                       const std::optional<std::string>& Message);
+                       const std::optional<std::string>& Message, const wire::ValueReading& replyData = {});
 
 protected:
     // Activation: the settings into Constant, then a fresh hub connection.

@@ -33,6 +33,19 @@ std::string Lower(std::string text) {
     return text;
 }
 
+// The records the reply to each request holds as its Data, as ApiResponse reads them: read with
+// the envelope in one pass, they are handed over there instead of read a second time.
+wire::ValueReading ReplyData(const std::string& method) {
+    const std::string name = Lower(method);
+    if (name == Api::AUTHORIZE_APP) return wire::ReadValuesAs<MaintenanceUpdateModel>();
+    if (name == Api::USER_REGISTRATION || name == Api::USER_LOGIN)
+        return wire::ReadValuesAs<UserProfileModel>();
+    if (name == Api::MARKET_MONTH_RESULT) return wire::ReadValuesAs<GamesModel>();
+    if (name == Api::MARKET_LIST || name == Api::MARKET_NAME_LIST || name == Api::MARKET_SUBSCRIBE)
+        return wire::ReadValuesAs<std::vector<MarketModel>>();
+    return {};
+}
+
 ApplicationManager* Manager() {
     return ApplicationManager::Instance;
 }
@@ -195,7 +208,7 @@ void ApiController::RaiseApi(const std::string& method, const Parameters& data, 
     }
     ApiTransport* transport = Transport;
     if (!transport) transport = ServerManager::Instance.Get();
-    if (transport) transport->RaiseAPI(method, data, ApiUrl, ActionCode);
+    if (transport) transport->RaiseAPI(method, data, ApiUrl, ActionCode, ReplyData(method));
 }
 
 void ApiController::LogRequest(const std::string& method, const Parameters& data) const {

@@ -47,10 +47,11 @@ public:
     RecordingTransport& operator=(const RecordingTransport&) = delete;
 
     void RaiseAPI(const std::string& method, const wire::OrderedMap<std::string>& data,
-                  const std::optional<std::string>& ApiUrl, int ActionCode) override {
+                  const std::optional<std::string>& ApiUrl, int ActionCode,
+                  const wire::ValueReading& replyData) override {
         sent.emplace_back(method, wire::Serialize(data));
         if (ServerManager* server = ServerManager::Instance)
-            server->RaiseAPI(method, data, ApiUrl, ActionCode);
+            server->RaiseAPI(method, data, ApiUrl, ActionCode, replyData);
     }
 
     // Method and parameters, oldest first.
