@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -61,6 +62,10 @@ struct State {
     uint64_t endGeneration = 0;
     uint64_t pass = 0;  // frames and turns so far
     int iterating = 0;  // phases walking the lists; entries are only erased outside them
+    // How many entries of the lists each component owns, so that stopping the routines of one
+    // that has none (most of them, as a board of rows is torn down) costs no walk.
+    std::unordered_map<const Component*, int> owned;
+    bool garbage = false;  // an entry is stopped or cancelled but still in the lists
 };
 
 State& S() {
@@ -68,16 +73,45 @@ State& S() {
     return state;
 }
 
+void Own(const Component* owner) {
+    ++S().owned[owner];
+}
+
+void Disown(const Component* owner) {
+    auto& owned = S().owned;
+    auto it = owned.find(owner);
+    if (it != owned.end() && --it->second <= 0) owned.erase(it);
+}
+
+bool Owns(const Component* owner) {
+    return S().owned.contains(owner);
+}
+
 void Compact() {
     auto& s = S();
-    if (s.iterating) return;
-    std::erase_if(s.tasks, [](const auto& t) { return t->stopped && !t->running; });
-    std::erase_if(s.timers, [](const auto& t) { return t->cancelled; });
+    if (s.iterating || !s.garbage) return;
+    s.garbage = false;
+    std::erase_if(s.tasks, [](const auto& t) {
+        if (!t->stopped || t->running) return false;
+        Disown(t->owner);
+        return true;
+    });
+    std::erase_if(s.timers, [](const auto& t) {
+        if (!t->cancelled) return false;
+        Disown(t->owner);
+        return true;
+    });
+}
+
+void Cancel(Timer& timer) {
+    timer.cancelled = true;
+    S().garbage = true;
 }
 
 // Ends a task whose frame is not executing; a running one is ended when its step returns.
 void Finish(RoutineTask* task) {
     task->stopped = true;
+    S().garbage = true;
     if (task->running) return;
     Routine dead = std::move(task->root);  // destroying the root frame destroys nested ones
     task->current = {};
@@ -173,6 +207,7 @@ Coroutine RoutineScheduler::Start(Component* owner, Routine routine) {
     RoutineTask* raw = task.get();
     const uint64_t id = raw->id;
     s.tasks.push_back(std::move(task));
+    Own(owner);
     Resume(raw, raw->root.handle());
     Compact();
     return Coroutine(id);
@@ -186,6 +221,7 @@ void RoutineScheduler::Stop(Component* owner, Coroutine routine) {
 
 void RoutineScheduler::StopAll(Component* owner) {
     auto& s = S();
+    if (!Owns(owner)) return;
     for (size_t i = 0; i < s.tasks.size(); ++i)
         if (s.tasks[i]->owner == owner && !s.tasks[i]->stopped) Finish(s.tasks[i].get());
     Compact();
@@ -275,22 +311,26 @@ int64_t RoutineScheduler::AddTimer(Component* owner, std::function<void()> fn, d
                                       Time::time() + std::max(0.0, delay), period, Time::frameCount()});
     int64_t id = timer->id;
     s.timers.push_back(std::move(timer));
+    Own(owner);
     return id;
 }
 
 void RoutineScheduler::CancelTimer(Component* owner, int64_t id) {
+    if (!Owns(owner)) return;
     for (auto& t : S().timers)
-        if (t->id == id && t->owner == owner) t->cancelled = true;
+        if (t->id == id && t->owner == owner) Cancel(*t);
     Compact();
 }
 
 void RoutineScheduler::CancelTimers(Component* owner) {
+    if (!Owns(owner)) return;
     for (auto& t : S().timers)
-        if (t->owner == owner) t->cancelled = true;
+        if (t->owner == owner) Cancel(*t);
     Compact();
 }
 
 bool RoutineScheduler::HasTimers(const Component* owner) {
+    if (!Owns(owner)) return false;
     for (auto& t : S().timers)
         if (t->owner == owner && !t->cancelled) return true;
     return false;
@@ -307,7 +347,7 @@ void RoutineScheduler::RunDueTimers() {
         if (timer->period > 0) {
             timer->due += timer->period;
         } else {
-            timer->cancelled = true;
+            Cancel(*timer);
         }
         // A copy: the call may cancel this very timer.
         auto fn = timer->fn;
@@ -322,6 +362,8 @@ void RoutineScheduler::Reset() {
     for (auto& t : s.tasks) Finish(t.get());
     s.tasks.clear();
     s.timers.clear();
+    s.owned.clear();
+    s.garbage = false;
     s.endGeneration = 0;
 }
 
