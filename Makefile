@@ -1,8 +1,9 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 ARGS ?=
+FUZZ_SECONDS ?= 600
 
-.PHONY: run test build configure setup
+.PHONY: run test build configure setup fuzz sanitize
 
 setup:
 	scripts/setup
@@ -18,3 +19,12 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+# Every test again, the whole tree built with AddressSanitizer and UBSan (build-sanitize).
+sanitize: setup
+	JOBS=$(JOBS) scripts/sanitize
+
+# Every fuzz target under libFuzzer, FUZZ_SECONDS each (build-fuzz); clang.
+fuzz:
+	scripts/setup --fuzz
+	JOBS=$(JOBS) scripts/fuzz $(FUZZ_SECONDS)

@@ -38,3 +38,20 @@ function(brivane_tests target)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
   endif()
 endfunction()
+
+# brivane_coroutines_without_ubsan(<folder>)
+# Compiles the files under <folder>, whose CMakeLists.txt builds them, that hold coroutines
+# without UBSan (see the top-level CMakeLists.txt).
+function(brivane_coroutines_without_ubsan folder)
+  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${folder}/CMakeLists.txt)
+    return()
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  foreach(source IN LISTS sources)
+    file(STRINGS ${source} coroutine REGEX "co_await|co_return|co_yield" LIMIT_COUNT 1)
+    if(coroutine)
+      set_source_files_properties(${source} DIRECTORY ${CMAKE_SOURCE_DIR}/${folder}
+                                  PROPERTIES COMPILE_OPTIONS -fno-sanitize=undefined)
+    endif()
+  endforeach()
+endfunction()

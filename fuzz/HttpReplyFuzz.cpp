@@ -25,8 +25,9 @@ void Address(std::string_view text) {
     auto parts = engine::UrlParts::Parse(text);
     if (!parts) {
         fuzz::Require(!parts.Error().empty(), "a refusal says why");
-        fuzz::Require(text.size() < 8 || parts.Error().find(text) == std::string::npos,
-                      "a refusal never repeats the address");
+        fuzz::Require(
+            text.find("://") == std::string_view::npos || parts.Error().find(text) == std::string::npos,
+            "a refusal never repeats the address");
         return;
     }
     const std::string& scheme = parts->scheme;

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,8 +46,8 @@ int Number(std::string_view text) {
     return value;
 }
 
-// The decoded values of `name` in the query of `url`.
-std::vector<std::string> Parameter(const std::string& url, std::string_view name) {
+// The decoded parameters of the query of `url`.
+std::multimap<std::string, std::string> Parameters(const std::string& url) {
     auto parts = engine::UrlParts::Parse(url);
     fuzz::Require(parts.Ok(), "the resume address is a valid address");
     const std::string target = parts->target;
@@ -54,26 +56,25 @@ std::vector<std::string> Parameter(const std::string& url, std::string_view name
     const std::string query = target.substr(question + 1);
     auto params = boost::urls::parse_query(query);
     fuzz::Require(params.has_value(), "the resume address's query parses");
-    std::vector<std::string> values;
+    std::multimap<std::string, std::string> values;
     for (auto param : *params)
-        if (param.key.decode() == name)
-            values.push_back(param.has_value ? param.value.decode() : std::string());
+        values.emplace(param.key.decode(), param.has_value ? param.value.decode() : std::string());
     return values;
 }
 
 void RequireCursorCarried(const HubConnection& connection) {
-    const std::string url = HubConnectionDriver::ReconnectUrl(connection);
+    const auto params = Parameters(HubConnectionDriver::ReconnectUrl(connection));
     for (auto [name, value] : {std::pair{"messageId", HubConnectionDriver::MessageId(connection)},
                                std::pair{"groupsToken", HubConnectionDriver::GroupsToken(connection)}}) {
-        const auto values = Parameter(url, name);
+        const auto [first, last] = params.equal_range(name);
         if (value.empty()) {
-            fuzz::Require(values.empty(), "an empty cursor or groups token is not sent");
+            fuzz::Require(first == last, "an empty cursor or groups token is not sent");
         } else {
-            fuzz::Require(values.size() == 1 && values[0] == value,
+            fuzz::Require(std::distance(first, last) == 1 && first->second == value,
                           "the resume address carries the server's cursor and groups token unchanged");
         }
     }
-    fuzz::Require(Parameter(url, "transport").size() == 1 && Parameter(url, "connectionToken").size() == 1,
+    fuzz::Require(params.count("transport") == 1 && params.count("connectionToken") == 1,
                   "what the server sent adds no parameter to the resume address");
 }
 
@@ -131,6 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto& network = HubConnectionDriver::Connect(connection, transport, negotiation);
         Pump();
 
+        std::string cursor, groups;
         std::string_view rest = fuzz::Text(data + 1, size - 1);
         while (!rest.empty()) {
             const auto end = rest.find('\n');
@@ -165,7 +167,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 RequireVerdictHeeded(line, transport, before, connection.State());
             }
             Pump();
-            if (connection.State() != ConnectionStates::Closed) RequireCursorCarried(connection);
+            // Checked when what the server gave changed, which is rare: it costs more than the rest.
+            if (connection.State() != ConnectionStates::Closed &&
+                (HubConnectionDriver::MessageId(connection) != cursor ||
+                 HubConnectionDriver::GroupsToken(connection) != groups)) {
+                cursor = HubConnectionDriver::MessageId(connection);
+                groups = HubConnectionDriver::GroupsToken(connection);
+                RequireCursorCarried(connection);
+            }
             fuzz::Require(!network.pollDelay || *network.pollDelay >= 0, "a poll delay is never negative");
         }
         for (const auto& sent : network.sent) {

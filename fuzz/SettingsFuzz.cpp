@@ -2,7 +2,7 @@
 // service's settings and the simulated device's profile. The first byte picks the reader, the
 // rest is the file. Nothing crashes and every refusal says why; deployment settings read are
 // written out as readable text that reads the same; the service's settings and their checks
-// never repeat a key in a reason; a device profile read has a usable screen and culture.
+// never tell anything of a key in a reason; a device profile read has a usable screen and culture.
 #include <string>
 
 #include "engine/device/DeviceProfile.h"
@@ -13,8 +13,9 @@
 
 namespace {
 
-bool Repeats(const std::string& reason, const std::string& key) {
-    return key.size() >= 4 && reason.find(key) != std::string::npos;
+// A key of the same length that shares no character with the text.
+std::string Other(const std::string& key) {
+    return std::string(key.size(), key.find('k') == std::string::npos ? 'k' : 'q');
 }
 
 void Deployment(std::string_view text) {
@@ -29,9 +30,12 @@ void Deployment(std::string_view text) {
                   "deployment settings written are read the same");
     if (auto checked = settings->Check(); !checked) {
         fuzz::Require(!checked.Error().empty(), "a refusal says why");
-        fuzz::Require(
-            !Repeats(checked.Error(), settings->API) && !Repeats(checked.Error(), settings->GameServer),
-            "a reason never repeats a key");
+        DeploymentSettings others = *settings;
+        others.API = Other(others.API);
+        others.GameServer = Other(others.GameServer);
+        auto withOthers = others.Check();
+        fuzz::Require(!withOthers && withOthers.Error() == checked.Error(),
+                      "a reason never tells anything of a key");
     }
     settings->ShareLink();
 }
@@ -45,9 +49,12 @@ void Service(std::string_view text) {
     }
     if (auto checked = settings->Check(); !checked) {
         fuzz::Require(!checked.Error().empty(), "a refusal says why");
-        fuzz::Require(
-            !Repeats(checked.Error(), settings->ApiKey) && !Repeats(checked.Error(), settings->GameServerKey),
-            "a reason never repeats a key");
+        service::Settings others = *settings;
+        others.ApiKey = Other(others.ApiKey);
+        others.GameServerKey = Other(others.GameServerKey);
+        auto withOthers = others.Check();
+        fuzz::Require(!withOthers && withOthers.Error() == checked.Error(),
+                      "a reason never tells anything of a key");
     } else {
         fuzz::Require(settings->WorkerCount() > 0, "a service that may start has workers");
     }

@@ -73,13 +73,8 @@ void RequireReadable(const std::optional<T>& record) {
     fuzz::Require(again && wire::Serialize(*again) == written, "a record read back is readable as it stands");
 }
 
+// What the app reads: each key as the kind it writes it.
 void ReadEverything() {
-    for (const char* key : kKeys) {
-        engine::PlayerPrefs::HasKey(key);
-        engine::PlayerPrefs::GetInt(key, 7);
-        engine::PlayerPrefs::GetFloat(key, 7);
-        engine::PlayerPrefs::GetString(key, "default");
-    }
     PreferenceManager::GetAppVersion();
     PreferenceManager::GetScaleRatio();
     PreferenceManager::GetBgMusicStatus();
@@ -170,7 +165,11 @@ void Values(std::string_view text) {
         } else {
             prefs.Set(key, stored);
             const std::string text = engine::PlayerPrefs::GetString(key, "default");
-            fuzz::Require(kind == SqliteStore::Kind::Text ? text == stored.bytes : text == "default",
+            const int number = engine::PlayerPrefs::GetInt(key, 7);
+            const float real = engine::PlayerPrefs::GetFloat(key, 7);
+            fuzz::Require((kind == SqliteStore::Kind::Text ? text == stored.bytes : text == "default") &&
+                              (kind == SqliteStore::Kind::Int || number == 7) &&
+                              (kind == SqliteStore::Kind::Float || real == 7),
                           "a value of another kind reads as the default");
         }
     }
