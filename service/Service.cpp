@@ -5,6 +5,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +43,8 @@ constexpr auto kResultWatchPeriod = std::chrono::milliseconds(100);
 constexpr std::string_view kResultWatchClient = "result watch";
 constexpr std::size_t kTokenKeyBytes = 32;
 constexpr auto kBackplaneWait = std::chrono::seconds(5);
+// How long a draining node goes on answering (503 to /probe) on connections a front keeps open.
+constexpr std::chrono::milliseconds kDrainGrace(2000);
 constexpr const char* kTokenKeyFile = "hub-token.key";
 
 // "host:port", "[v6]:port"; "localhost" reads as the IPv4 loopback.
@@ -136,6 +139,7 @@ struct Service::Impl {
     void WatchResults();
     asio::awaitable<void> AnnounceResults();
     bool watching = false;  // on the I/O thread: until Stop
+    bool draining = false;  // on the I/O thread: from Drain on
 };
 
 Service::Service(Settings settings, std::shared_ptr<const Clock> clock, LogSink log,
@@ -258,6 +262,39 @@ void Service::Stop() {
     s.store.reset();
 }
 
+void Service::Drain() {
+    Impl& s = *m_impl;
+    if (!s.running) return;
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(s.settings.DrainSeconds));
+    const auto grace = std::min(kDrainGrace, std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                 std::chrono::duration<double>(s.settings.DrainSeconds / 2)));
+    std::promise<void> drained;
+    auto done = drained.get_future();
+    asio::co_spawn(
+        *s.io,
+        [&s, &drained, grace]() -> asio::awaitable<void> {
+            s.draining = true;
+            s.server->Drain();
+            s.hubs->Drain();
+            // Connections kept open by a front hear "503, Connection: close" to what they ask
+            // for a moment; then those still idle are closed.
+            asio::steady_timer pause(*s.io);
+            pause.expires_after(grace);
+            co_await pause.async_wait(asio::use_awaitable);
+            s.server->CloseIdle();
+            while (s.server->SessionCount() > 0 || s.hubs->TransportCount() > 0) {
+                pause.expires_after(std::chrono::milliseconds(20));
+                co_await pause.async_wait(asio::use_awaitable);
+            }
+            drained.set_value();
+        },
+        asio::detached);
+    done.wait_until(deadline);
+    Stop();
+}
+
 const std::string& Service::error() const {
     return m_impl->error;
 }
@@ -354,7 +391,12 @@ asio::awaitable<void> Service::Impl::Route(HttpExchange& exchange) {
             co_await exchange.Reply(Status::ok, "application/json; charset=utf-8", std::move(body));
         }
     } else if (path == "/probe") {
-        co_await exchange.Reply(Status::no_content, "", "");
+        // A front stops sending clients here once this says the node is going.
+        if (draining) {
+            co_await exchange.Reply(Status::service_unavailable, "text/plain", "Draining.");
+        } else {
+            co_await exchange.Reply(Status::no_content, "", "");
+        }
     } else if (path == "/ip") {
         co_await exchange.Reply(Status::ok, "text/plain; charset=utf-8",
                                 exchange.remoteAddress().to_string());

@@ -36,6 +36,10 @@ public:
     // true; false with error() when the settings or the port do not allow it.
     bool Start();
     void Stop();
+    // What SIGTERM does: stops accepting connections, answers /probe with 503, ends every hub
+    // transport telling its client to reconnect (to another node, through the front), lets the
+    // requests under way finish for at most the DrainSeconds setting, then stops.
+    void Drain();
 
     const std::string& error() const;
     std::string host() const;

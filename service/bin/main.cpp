@@ -71,6 +71,8 @@ int main(int argc, char** argv) {
     }
     int received = 0;
     sigwait(&signals, &received);
-    service.Stop();
+    // Clients go on through the other nodes: they are told to reconnect, and the requests under
+    // way get DrainSeconds to finish.
+    service.Drain();
     return 0;
 }

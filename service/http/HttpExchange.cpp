@@ -63,6 +63,8 @@ boost::asio::awaitable<void> HttpExchange::Reply(Response response) {
     if (m_state != State::Open) co_return;
     m_state = State::Done;
     response.version(m_request.version());
+    // A server that drains answers what it was asked and then closes the connection.
+    if (m_session.draining()) m_keepAlive = false;
     response.keep_alive(m_keepAlive);
     response.prepare_payload();
     bool written = co_await m_session.WriteResponse(response);
@@ -80,6 +82,7 @@ boost::asio::awaitable<void> HttpExchange::Reply(Status status, std::string_view
 boost::asio::awaitable<bool> HttpExchange::BeginStream(Status status, std::string_view contentType) {
     if (m_state != State::Open) co_return false;
     m_state = State::Streaming;
+    if (m_session.draining()) m_keepAlive = false;
     bool ok = co_await m_session.WriteStreamHeader(status, contentType, m_keepAlive);
     if (!ok) m_keepAlive = false;
     co_return ok;

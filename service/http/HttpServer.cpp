@@ -48,6 +48,21 @@ void HttpServer::Stop() {
     }
 }
 
+void HttpServer::Drain() {
+    boost::system::error_code ec;
+    m_acceptor.close(ec);
+    for (auto& [key, weak] : m_sessions) {
+        if (auto session = weak.lock()) session->Drain();
+    }
+}
+
+void HttpServer::CloseIdle() {
+    auto sessions = m_sessions;  // closing one may end it, and its entry, at once
+    for (auto& [key, weak] : sessions) {
+        if (auto session = weak.lock()) session->CloseIfIdle();
+    }
+}
+
 asio::awaitable<void> HttpServer::Accept() {
     auto self = shared_from_this();
     while (m_acceptor.is_open()) {

@@ -20,6 +20,13 @@ public:
     // Closes the acceptor and every session still reading; connections handed to a
     // WebSocket belong to whoever took them.
     void Stop();
+    // Stops accepting (new connections are refused); each session ends after its next answer,
+    // which says so.
+    void Drain();
+    // Ends the sessions that wait for a request (after Drain, once a front had time to hear).
+    void CloseIdle();
+    // Sessions still open, WebSockets taken from them aside.
+    std::size_t SessionCount() const { return m_sessions.size(); }
 
 private:
     boost::asio::awaitable<void> Accept();

@@ -46,17 +46,19 @@ asio::awaitable<void> HttpSession::Run() {
         }
         m_stream.expires_never();
 
+        m_busy = true;
         HttpExchange exchange(*this, parser.release());
         // A handler fault answers this request and leaves the server running; the handler
         // runs as its own coroutine so that its exception arrives as a value.
         auto [fault] = co_await asio::co_spawn(m_stream.get_executor(), (*m_handler)(exchange), kNoThrow);
+        m_busy = false;
         bool failed = fault != nullptr;
         if (exchange.taken()) co_return;
         if (!exchange.answered() || failed) {
             if (exchange.answered()) break;  // a half-written reply cannot be mended
             co_await exchange.Reply(Status::internal_server_error, "text/plain", "");
         }
-        if (!exchange.keepAlive()) break;
+        if (!exchange.keepAlive() || m_draining) break;
     }
     Close();
 }

@@ -27,6 +27,13 @@ public:
 
     boost::asio::awaitable<void> Run();
     void Close();
+    // From now on every answer says "Connection: close" and the connection ends after it.
+    void Drain() { m_draining = true; }
+    // Closes the connection unless a request is under way.
+    void CloseIfIdle() {
+        if (!m_busy) Close();
+    }
+    bool draining() const { return m_draining; }
 
 private:
     friend class HttpExchange;
@@ -46,6 +53,8 @@ private:
     boost::asio::ip::address m_remote;
     std::function<void()> m_onPeerClosed;
     bool m_closed = false;
+    bool m_busy = false;  // a request is being handled
+    bool m_draining = false;
 };
 
 }  // namespace service::http

@@ -222,6 +222,19 @@ void HubServer::Stop() {
     }
 }
 
+std::size_t HubServer::TransportCount() const {
+    std::size_t count = 0;
+    for (const auto& [id, connection] : m_connections) count += connection->transport() != nullptr;
+    return count;
+}
+
+void HubServer::Drain() {
+    m_draining = true;
+    for (auto& [id, connection] : m_connections) {
+        if (Transport* transport = connection->transport()) transport->Shutdown();
+    }
+}
+
 // One request on its way through the steps: what Admit has read and checked so far.
 struct HubServer::Request {
     explicit Request(http::HttpExchange& exchange) : exchange(exchange) {}
@@ -372,6 +385,10 @@ wire::Result<std::set<std::string>> HubServer::ReadHubNames(std::string_view con
 
 asio::awaitable<void> HubServer::OnNegotiate(Request& request) {
     http::HttpExchange& exchange = request.exchange;
+    if (m_draining) {
+        co_await exchange.Reply(Status::service_unavailable, kText, "The server is shutting down.");
+        co_return;
+    }
     std::string id = NewGuid();
     auto [major, minor] = ProtocolVersion(exchange.query().Get("clientProtocol"));
     std::string url =
@@ -426,6 +443,10 @@ asio::awaitable<void> HubServer::OnReconnect(Request& request) {
 
 asio::awaitable<void> HubServer::Connect(Request& request, bool reconnect) {
     http::HttpExchange& exchange = request.exchange;
+    if (m_draining) {
+        co_await exchange.Reply(Status::service_unavailable, kText, "The server is shutting down.");
+        co_return;
+    }
     const std::shared_ptr<Connection>& connection = request.connection;
     std::uint64_t cursor = connection->LastId();
     if (std::string messageId = request.Field("messageId"); !messageId.empty() || reconnect) {

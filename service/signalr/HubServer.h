@@ -53,8 +53,13 @@ public:
     boost::asio::awaitable<void> Handle(http::HttpExchange& exchange);
     // Ends every transport and forgets every connection.
     void Stop();
+    // The server is going away: every live transport ends telling its client to reconnect, and
+    // negotiate is refused (503) from now on, so that clients move to other nodes.
+    void Drain();
 
     std::size_t ConnectionCount() const { return m_connections.size(); }
+    // Connections with a live transport.
+    std::size_t TransportCount() const;
 
     // What a request's checks read from the client, one piece at a time (public for fuzzing):
     // the hubs connectionData names (lower case), or what is wrong with it; and the groups a
@@ -118,6 +123,7 @@ private:
     std::string m_basePath;
     ProtectedData m_protection;
     std::shared_ptr<Backplane> m_backplane;
+    bool m_draining = false;
     std::map<std::string, HubEntry, std::less<>> m_hubs;  // by lower-case name
     std::unordered_map<std::string, std::shared_ptr<Connection>> m_connections;
     std::unordered_map<std::string, std::set<std::string>> m_groups;  // group -> connection ids

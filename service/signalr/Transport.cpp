@@ -47,6 +47,7 @@ std::optional<std::string> Transport::TakeFrame(bool evenIfEmpty, bool longPoll)
         m_groupsVersion = m_connection->groupsVersion();
         frame += ",\"G\":" + Quote(m_host.GroupsToken(*m_connection));
     }
+    if (m_shuttingDown && longPoll) frame += ",\"T\":1";
     double delay = m_host.Settings().LongPollDelay;
     if (longPoll && delay > 0) frame += ",\"L\":" + std::to_string(std::lround(delay * 1000));
     frame += ",\"M\":[";

@@ -25,6 +25,12 @@ public:
     void Wake() { m_signal.Notify(); }
     // End now: aborted, replaced by a newer transport, or the server is stopping.
     virtual void Close();
+    // End now and tell the client to reconnect (to another node): the server is draining. A long
+    // poll is answered with "T":1, an event stream ends, a WebSocket closes as "going away".
+    void Shutdown() {
+        m_shuttingDown = true;
+        Close();
+    }
 
 protected:
     // {"C":…,"S":1,"M":[]}: the first frame of a new connection.
@@ -44,6 +50,7 @@ protected:
     std::uint64_t m_cursor;
     std::uint64_t m_groupsVersion;
     bool m_closed = false;
+    bool m_shuttingDown = false;
     std::chrono::steady_clock::time_point m_lastWrite = std::chrono::steady_clock::now();
 };
 

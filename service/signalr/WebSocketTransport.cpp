@@ -52,7 +52,8 @@ asio::awaitable<void> WebSocketTransport::Run(http::Request upgrade, bool sendIn
         }
     }
     if (m_socket.is_open()) {
-        co_await m_socket.async_close(websocket::close_code::normal, kNoThrow);
+        co_await m_socket.async_close(
+            m_shuttingDown ? websocket::close_code::going_away : websocket::close_code::normal, kNoThrow);
     }
     m_closed = true;
     m_host.Detach(*m_connection, *this);
