@@ -12,7 +12,6 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "lobby/ItemMarketResult.h"
-#include "service/AdminCommands.h"
 #include "tests/e2e/WholeAppFixture.h"
 
 namespace {
@@ -22,29 +21,6 @@ using wholeapp::WholeAppTest;
 
 class WholeAppMarkets : public WholeAppTest {
 protected:
-    // The operator's command on the service's data file.
-    void Admin(const std::vector<std::string>& command) {
-        std::ostringstream out, err;
-        ASSERT_EQ(service::AdminCommands::Run(serviceSettings, command, *clock, out, err), 0) << err.str();
-    }
-    // Follows a market from the catalogue and waits for the board to show it.
-    void FollowFromCatalogue(const std::string& shownName) {
-        Click(board()->BtnAddMarket->gameObject()->activeInHierarchy() ? board()->BtnAddMarket.Get()
-                                                                       : board()->BtnAddMoreMarket.Get());
-        ASSERT_TRUE(Until([&] { return catalogue()->list.size() == 12 && !Busy(); }));
-        ItemMarket* row = RowNamed(catalogue()->list, shownName);
-        ASSERT_NE(row, nullptr);
-        const size_t before = board()->list.size();
-        Click(row);
-        ASSERT_TRUE(Until([&] { return board()->list.size() == before + 1 && !Busy(); }));
-        Click(catalogue()->BtnBack);
-    }
-    ItemMarket* RowNamed(const std::vector<engine::WeakRef<engine::GameObject>>& list,
-                         const std::string& name) {
-        for (ItemMarket* row : Rows(list))
-            if (row->TxtMarketName->text == name) return row;
-        return nullptr;
-    }
     // Picks an option of a drop-down list the way a finger does: open it, touch the item.
     void Pick(engine::Dropdown* dropdown, int index) {
         Click(dropdown);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "engine/store/PlayerPrefs.h"
 #include "engine/store/SecurePrefs.h"
 #include "engine/time/DateTime.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
@@ -30,6 +32,7 @@
 #include "prefs/PreferenceManager.h"
 #include "scenes/DeploymentSettings.h"
 #include "scenes/Scenes.h"
+#include "service/AdminCommands.h"
 #include "service/Clock.h"
 #include "service/Service.h"
 #include "service/Store.h"
@@ -177,6 +180,30 @@ protected:
                                                                       << engine::UIDump::DumpScreen();
     }
 
+    // The operator's command on the service's data file.
+    void Admin(const std::vector<std::string>& command) {
+        std::ostringstream out, err;
+        ASSERT_EQ(service::AdminCommands::Run(serviceSettings, command, *clock, out, err), 0) << err.str();
+    }
+    // Follows a market from the catalogue and waits for the board to show it.
+    void FollowFromCatalogue(const std::string& shownName) {
+        Click(board()->BtnAddMarket->gameObject()->activeInHierarchy() ? board()->BtnAddMarket.Get()
+                                                                       : board()->BtnAddMoreMarket.Get());
+        ASSERT_TRUE(Until([&] { return catalogue()->list.size() == 12 && !Busy(); }));
+        Frames(2);  // the new rows laid out where they show
+        ItemMarket* row = RowNamed(catalogue()->list, shownName);
+        ASSERT_NE(row, nullptr);
+        const size_t before = board()->list.size();
+        Click(row);
+        ASSERT_TRUE(Until([&] { return board()->list.size() == before + 1 && !Busy(); }));
+        Click(catalogue()->BtnBack);
+    }
+    ItemMarket* RowNamed(const std::vector<engine::WeakRef<engine::GameObject>>& list,
+                         const std::string& name) {
+        for (ItemMarket* row : Rows(list))
+            if (row->TxtMarketName->text == name) return row;
+        return nullptr;
+    }
     // The service's data, as the service sees it now.
     std::unique_ptr<service::Store> Store() const {
         std::string error;
