@@ -48,7 +48,8 @@ engine::Transform* RowList(const std::string& name, engine::Transform* parent,
     GameObject* list = UiKit::Panel(name, parent, placement, Color::clear())->gameObject();
     list->AddComponent<engine::RectMask2D>();
     GameObject* content = UiKit::Place("Content", list->transform(), UiKit::TopBand(0, 0));
-    content->AddComponent<engine::VerticalLayoutGroup>(0.0f, 24.0f, spacing);
+    // Room around the rows for the keyboard's focus ring.
+    content->AddComponent<engine::VerticalLayoutGroup>(8.0f, 24.0f, spacing, 8.0f);
     content->AddComponent<engine::ContentSizeFitter>()->verticalFit =
         engine::ContentSizeFitter::FitMode::PreferredSize;
     auto* scroll = list->AddComponent<engine::ScrollRect>();

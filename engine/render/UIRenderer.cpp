@@ -24,6 +24,7 @@
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/KeyboardFocus.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
@@ -307,6 +308,7 @@ struct UIRenderer::Impl {
         if (style) {
             style->corner = Theme::cornerRadius;
             if (!widget.IsInteractable()) style->tint = Theme::disabledTint;
+            if (&widget == KeyboardFocus::current()) style->focused = true;
         }
         if (auto* toggle = ComponentCast<Toggle>(&widget)) {
             Graphic* mark = toggle->graphic.Get();

@@ -8,6 +8,7 @@
 #include "engine/ui/EventData.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/KeyboardFocus.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
 
@@ -100,6 +101,7 @@ GameObject* HitObject(Vector2 point) {
 }  // namespace
 
 void EventSystem::PointerDown(Vector2 screenPoint) {
+    KeyboardFocus::Clear();
     GameObject* hit = HitObject(screenPoint);
     if (InputField* field = InputField::focused()) {
         if (!hit || !hit->transform()->IsChildOf(field->transform())) field->DeactivateInputField();

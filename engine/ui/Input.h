@@ -2,7 +2,7 @@
 
 namespace engine {
 
-enum class KeyCode { None, Escape, Return, Backspace, Space };
+enum class KeyCode { None, Escape, Return, Backspace, Space, Tab, UpArrow, DownArrow, LeftArrow, RightArrow };
 
 // Keys, as the test or the runner presses them. A key pressed now reads as down for the whole
 // of the next frame that begins (Android's back key is Escape):

@@ -67,6 +67,18 @@ void ScrollRect::ScrollBy(float amount) {
     moved->SetAnchoredPosition(position);
 }
 
+void ScrollRect::Reveal(const RectTransform& rect) {
+    RectTransform* view = View();
+    if (!view) return;
+    const Span span = ContentSpan(rect, *view);
+    const Rect shown = view->rect();
+    if (span.top > shown.yMax()) {
+        ScrollBy(shown.yMax() - span.top);
+    } else if (span.bottom < shown.yMin()) {
+        ScrollBy(std::min(shown.yMin() - span.bottom, shown.yMax() - span.top));
+    }
+}
+
 void ScrollRect::Clamp() {
     ScrollBy(0);
 }

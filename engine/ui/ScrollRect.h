@@ -39,6 +39,9 @@ public:
     void SetVerticalNormalizedPosition(float position);
     // Moves the content up by `amount` viewport units (down when negative), clamped.
     void ScrollBy(float amount);
+    // Scrolls the least that brings a rectangle of the content wholly into view (its top, when
+    // it is taller than the viewport).
+    void Reveal(const RectTransform& rect);
 
     void OnDrag(PointerEventData& eventData) override;
     // Only a content taller than the viewport scrolls.

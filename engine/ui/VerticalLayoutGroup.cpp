@@ -56,13 +56,18 @@ float VerticalLayoutGroup::preferredHeight() const {
         height += rect.sizeDelta().y;
         ++rows;
     });
-    m_preferredHeight = rows > 0 ? height + spacing * (rows - 1) : height;
+    m_preferredHeight = paddingBottom + (rows > 0 ? height + spacing * (rows - 1) : height);
     m_measured = Current();
     return m_preferredHeight;
 }
 
 VerticalLayoutGroup::Inputs VerticalLayoutGroup::Current() const {
-    return {GameObject::hierarchyVersion(), Transform::placementVersion(), paddingTop, paddingSide, spacing};
+    return {GameObject::hierarchyVersion(),
+            Transform::placementVersion(),
+            paddingTop,
+            paddingSide,
+            paddingBottom,
+            spacing};
 }
 
 }  // namespace engine

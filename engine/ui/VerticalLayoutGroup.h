@@ -17,21 +17,23 @@ class VerticalLayoutGroup : public Component {
 
 public:
     VerticalLayoutGroup() = default;
-    VerticalLayoutGroup(float top, float side, float spacing)
-        : paddingTop(top), paddingSide(side), spacing(spacing) {}
+    VerticalLayoutGroup(float top, float side, float spacing, float bottom = 0)
+        : paddingTop(top), paddingSide(side), paddingBottom(bottom), spacing(spacing) {}
     // A copy lays out on its own once it is enabled.
     VerticalLayoutGroup(const VerticalLayoutGroup& other)
         : Component(other),
           paddingTop(other.paddingTop),
           paddingSide(other.paddingSide),
+          paddingBottom(other.paddingBottom),
           spacing(other.spacing) {}
 
     float paddingTop = 0;
     float paddingSide = 0;
+    float paddingBottom = 0;  // below the last row, in preferredHeight
     float spacing = 0;
 
     void SetLayout();
-    // The top padding and the stacked rows with the spacing between them.
+    // The paddings and the stacked rows with the spacing between them.
     float preferredHeight() const;
 
 protected:
@@ -43,7 +45,7 @@ private:
     struct Inputs {
         uint64_t hierarchy = 0;
         uint64_t placement = 0;
-        float paddingTop = 0, paddingSide = 0, spacing = 0;
+        float paddingTop = 0, paddingSide = 0, paddingBottom = 0, spacing = 0;
         bool operator==(const Inputs&) const = default;
     };
     Inputs Current() const;

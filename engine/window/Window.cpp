@@ -52,6 +52,16 @@ KeyCode ToKeyCode(SDL_Keycode key) {
             return KeyCode::Backspace;
         case SDLK_SPACE:
             return KeyCode::Space;
+        case SDLK_TAB:
+            return KeyCode::Tab;
+        case SDLK_UP:
+            return KeyCode::UpArrow;
+        case SDLK_DOWN:
+            return KeyCode::DownArrow;
+        case SDLK_LEFT:
+            return KeyCode::LeftArrow;
+        case SDLK_RIGHT:
+            return KeyCode::RightArrow;
         default:
             return KeyCode::None;
     }
@@ -233,10 +243,16 @@ bool Window::PollEvents() {
                     Vector2(event.wheel.preciseX, event.wheel.preciseY) * flip);
                 break;
             }
-            case SDL_KEYDOWN:
-                if (!event.key.repeat || event.key.keysym.sym == SDLK_BACKSPACE)
-                    WindowInput::KeyDown(ToKeyCode(event.key.keysym.sym));
+            case SDL_KEYDOWN: {
+                // Held down, the keys that delete and move go on; the others act once.
+                const KeyCode key = ToKeyCode(event.key.keysym.sym);
+                const bool repeats = key == KeyCode::Backspace || key == KeyCode::Tab ||
+                                     key == KeyCode::UpArrow || key == KeyCode::DownArrow ||
+                                     key == KeyCode::LeftArrow || key == KeyCode::RightArrow;
+                if (!event.key.repeat || repeats)
+                    WindowInput::KeyDown(key, (event.key.keysym.mod & KMOD_SHIFT) != 0);
                 break;
+            }
             case SDL_TEXTINPUT:
                 WindowInput::TypeText(event.text.text);
                 break;

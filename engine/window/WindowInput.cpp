@@ -8,6 +8,7 @@
 #include "engine/device/Screen.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
+#include "engine/ui/KeyboardFocus.h"
 #include "engine/window/WindowLayout.h"
 
 namespace engine {
@@ -55,8 +56,31 @@ void WindowInput::Scroll(Vector2 windowPoint, Vector2 windowSize, Vector2 notche
     if (notches.x != 0 || notches.y != 0) EventSystem::Scroll(ScreenPoint(windowPoint, windowSize), notches);
 }
 
-void WindowInput::KeyDown(KeyCode key) {
+void WindowInput::KeyDown(KeyCode key, bool shift) {
     if (key == KeyCode::None) return;
+    if (!InputField::focused()) {
+        switch (key) {
+            case KeyCode::Tab:
+                return KeyboardFocus::Move(shift ? FocusMove::Previous : FocusMove::Next);
+            case KeyCode::LeftArrow:
+                return KeyboardFocus::Move(FocusMove::Previous);
+            case KeyCode::RightArrow:
+                return KeyboardFocus::Move(FocusMove::Next);
+            case KeyCode::UpArrow:
+                return KeyboardFocus::Move(FocusMove::Up);
+            case KeyCode::DownArrow:
+                return KeyboardFocus::Move(FocusMove::Down);
+            case KeyCode::Return:
+            case KeyCode::Space:
+                if (KeyboardFocus::Press()) return;
+                break;
+            case KeyCode::Escape:
+                if (KeyboardFocus::Cancel()) return;
+                break;
+            default:
+                break;
+        }
+    }
     Input::PressKey(key);
     InputField* field = InputField::focused();
     if (!field) return;

@@ -21,7 +21,10 @@ public:
     // Wheel notches (y > 0: away from the user) with the pointer at windowPoint.
     static void Scroll(Vector2 windowPoint, Vector2 windowSize, Vector2 notches);
     // Return also ends the edit of the focused field; Backspace deletes its last character.
-    static void KeyDown(KeyCode key);
+    // Outside a field the keys move and use the keyboard's focus (see KeyboardFocus): Tab and
+    // Shift-Tab, the arrows, Enter and Space; Escape closes an open drop-down list first, and is
+    // the back key otherwise.
+    static void KeyDown(KeyCode key, bool shift = false);
     static void TypeText(std::string_view text);
     static void CloseRequested();
     // A minimised or hidden window is the desktop's app in the background: the application

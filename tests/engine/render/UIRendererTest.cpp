@@ -23,6 +23,7 @@
 #include "engine/ui/Dropdown.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/KeyboardFocus.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
@@ -254,6 +255,22 @@ TEST_F(UIRendererTest, ImagesTakeTheirShapeRoundedOrAsAPill) {
     EXPECT_TRUE(PixelIs(Draw(), 1, 1, Color32(Theme::background)));
     rectangle->shape = Image::Shape::Rectangle;
     EXPECT_TRUE(PixelIs(Draw(), 1, 1, kRed));
+}
+
+TEST_F(UIRendererTest, TheWidgetWithTheKeyboardsFocusIsRingedJustOutsideItsEdge) {
+    Image* image =
+        AddPanel(canvas, "BtnShare", {100, 200, 400, 200}, Color::red());  // screen 50..250 x 100..200
+    auto* button = image->gameObject()->AddComponent<Button>();
+    button->targetGraphic = image;
+    const Color32 bg(Theme::background);
+    EXPECT_TRUE(PixelIs(Draw(), 150, 206, bg));
+    KeyboardFocus::Set(button);
+    const FrameBuffer& ringed = Draw();
+    EXPECT_TRUE(PixelIs(ringed, 150, 206, Color32(Theme::focusOutline), 12));  // 4 out, 4 wide
+    EXPECT_TRUE(PixelIs(ringed, 150, 202, bg));                                // the gap
+    EXPECT_TRUE(PixelIs(ringed, 150, 150, kRed));
+    KeyboardFocus::Clear();
+    EXPECT_TRUE(PixelIs(Draw(), 150, 206, bg));
 }
 
 TEST_F(UIRendererTest, APlainButtonIsARoundedRectangleInItsColourTintedWhileItDoesNotReact) {

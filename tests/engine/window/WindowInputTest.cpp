@@ -155,6 +155,20 @@ TEST_F(WindowInputTest, ADragStartsAfterTenWindowPixelsHoweverSmallTheScreenShow
     EXPECT_FLOAT_EQ(rows->anchoredPosition().y, 24);
 }
 
+// The keyboard alone: Tab to the button, Enter presses it; Escape is the back key.
+TEST_F(WindowInputTest, TabAndEnterPressAButtonAndEscapeIsTheBackKey) {
+    WindowInput::KeyDown(KeyCode::Return);  // nothing has the focus: only a key
+    EXPECT_EQ(clicks, 0);
+    WindowInput::KeyDown(KeyCode::Tab);
+    WindowInput::KeyDown(KeyCode::Return);
+    WindowInput::KeyDown(KeyCode::Space);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::Return));
+    WindowInput::KeyDown(KeyCode::Escape);
+    Engine::Tick(1.0 / 60);
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Escape));
+}
+
 TEST_F(WindowInputTest, ClosingTheWindowAsksTheApplicationToQuit) {
     WindowInput::CloseRequested();
     EXPECT_TRUE(Application::isQuitRequested());
