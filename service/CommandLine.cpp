@@ -4,6 +4,7 @@
 
 #include "service/AdminCommands.h"
 #include "service/DataFolder.h"
+#include "service/Database.h"
 
 namespace service {
 
@@ -62,7 +63,8 @@ engine::Result<Settings> CommandLine::CommandSettings() const {
         settings->Database = DataFolder::Database(Folder());
     if (!settings) return settings;
     settings->ApplyEnvironment();
-    if (settings->Database == ":memory:") return settings;
+    // A database on a server is made by its operator; a command that cannot reach it says so.
+    if (settings->Database == ":memory:" || Database::IsServer(settings->Database)) return settings;
     std::error_code ec;
     if (create) {
         const std::string folder = std::filesystem::path(settings->Database).parent_path().string();

@@ -1,5 +1,6 @@
 #include "service/Service.h"
 
+#include <algorithm>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
@@ -127,6 +128,9 @@ struct Service::Impl {
     bool running = false;
 
     asio::awaitable<void> Route(HttpExchange& exchange);
+    // Who asks: the peer, or behind a front that TrustedProxies names, the address the front put
+    // last in X-Forwarded-For. Anybody else's X-Forwarded-For is anybody's word and is ignored.
+    asio::ip::address ClientAddress(const HttpExchange& exchange) const;
     asio::awaitable<void> Download(HttpExchange& exchange);
     // The key of the hub's tokens: the setting, which a farm's nodes share, else one kept beside
     // the data file so that clients resume their connections after a restart; in-memory data or
@@ -383,7 +387,7 @@ asio::awaitable<void> Service::Impl::Route(HttpExchange& exchange) {
         if (exchange.request().method() != boost::beast::http::verb::post) {
             co_await exchange.Reply(Status::method_not_allowed, "text/plain", "POST the form field Data.");
         } else {
-            std::string client = ClientOf(exchange.remoteAddress());
+            std::string client = ClientOf(ClientAddress(exchange));
             auto handle = [this, client, form = std::move(exchange.request().body())](std::size_t worker) {
                 return workers[worker].api->Handle(form, client);
             };
@@ -398,13 +402,31 @@ asio::awaitable<void> Service::Impl::Route(HttpExchange& exchange) {
             co_await exchange.Reply(Status::no_content, "", "");
         }
     } else if (path == "/ip") {
-        co_await exchange.Reply(Status::ok, "text/plain; charset=utf-8",
-                                exchange.remoteAddress().to_string());
+        co_await exchange.Reply(Status::ok, "text/plain; charset=utf-8", ClientAddress(exchange).to_string());
     } else if (path.rfind("/download/", 0) == 0) {
         co_await Download(exchange);
     } else {
         co_await exchange.Reply(Status::not_found, "text/plain", "Not found.");
     }
+}
+
+asio::ip::address Service::Impl::ClientAddress(const HttpExchange& exchange) const {
+    asio::ip::address peer = exchange.remoteAddress();
+    if (peer.is_v6() && peer.to_v6().is_v4_mapped())
+        peer = asio::ip::make_address_v4(asio::ip::v4_mapped, peer.to_v6());
+    bool trusted = std::any_of(settings.TrustedProxies.begin(), settings.TrustedProxies.end(),
+                               [&](const std::string& proxy) { return proxy == peer.to_string(); });
+    if (!trusted) return peer;
+    std::string_view forwarded;
+    auto [first, last] = exchange.request().equal_range("X-Forwarded-For");
+    for (auto field = first; field != last; ++field) forwarded = field->value();
+    if (auto comma = forwarded.rfind(','); comma != std::string_view::npos)
+        forwarded.remove_prefix(comma + 1);
+    while (!forwarded.empty() && forwarded.front() == ' ') forwarded.remove_prefix(1);
+    while (!forwarded.empty() && forwarded.back() == ' ') forwarded.remove_suffix(1);
+    boost::system::error_code ec;
+    auto client = asio::ip::make_address(forwarded, ec);
+    return ec ? peer : client;
 }
 
 asio::awaitable<void> Service::Impl::Download(HttpExchange& exchange) {
@@ -420,7 +442,7 @@ asio::awaitable<void> Service::Impl::Download(HttpExchange& exchange) {
         package.name = std::filesystem::path(path).filename().string();
         return package;
     };
-    std::string client = ClientOf(exchange.remoteAddress());
+    std::string client = ClientOf(ClientAddress(exchange));
     Package package = co_await pool->Run(client, std::move(readPackage));
     if (!package.found) {
         co_await exchange.Reply(Status::not_found, "text/plain", "No release package.");

@@ -90,6 +90,15 @@ std::optional<Settings> Settings::FromJson(std::string_view text, std::string& e
     readText("HubTokenKey", s.HubTokenKey);
     readText("Backplane", s.Backplane);
     number("DrainSeconds", s.DrainSeconds);
+    if (const json::value* v = o.if_contains("TrustedProxies")) {
+        const json::array* list = v->if_array();
+        if (!list ||
+            !std::all_of(list->begin(), list->end(), [](const json::value& a) { return a.is_string(); })) {
+            wrong = "TrustedProxies";
+        } else {
+            for (const auto& address : *list) s.TrustedProxies.emplace_back(address.get_string());
+        }
+    }
     if (const json::value* v = o.if_contains("UtcOffsetMinutes")) {
         if (v->is_int64())
             s.UtcOffsetMinutes = static_cast<int>(v->get_int64());

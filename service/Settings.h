@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Result.h"
 #include "service/signalr/HubServerSettings.h"
@@ -48,6 +49,9 @@ struct Settings {
     // "Backplane": "redis://host:port", the Redis server through which the nodes of a farm pass
     // every hub message to each other; empty: the service runs alone.
     std::string Backplane;
+    // "TrustedProxies": addresses of the fronts (a load balancer) whose X-Forwarded-For names the
+    // client: whose turn a request waits for, whose registrations count, what /ip answers.
+    std::vector<std::string> TrustedProxies;
     // "DrainSeconds": after SIGTERM, how long the requests under way may take before the service
     // exits regardless.
     double DrainSeconds = 10.0;

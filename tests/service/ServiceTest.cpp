@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
+
 #include <sys/stat.h>
 #include <boost/json/parse.hpp>
 
@@ -70,6 +73,31 @@ TEST_F(ServiceTest, ThePlainEndpointsAnswer) {
     EXPECT_EQ(ip.body, "127.0.0.1");
     EXPECT_EQ(http->Get("/nothing/here").status, 404u);
     EXPECT_EQ(http->Get("/download/Brivane%20Results.apk").status, 404u);  // no package configured
+}
+
+// What /ip answers to a request that names a forwarded client, raw from `source`.
+std::string EchoedAddress(unsigned short port, const std::string& source, const std::string& forwarded) {
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::socket socket(io);
+    socket.open(boost::asio::ip::tcp::v4());
+    socket.bind({boost::asio::ip::make_address(source), 0});
+    socket.connect({boost::asio::ip::make_address("127.0.0.1"), port});
+    std::string request =
+        "GET /ip HTTP/1.1\r\nHost: x\r\nX-Forwarded-For: " + forwarded + "\r\nConnection: close\r\n\r\n";
+    boost::asio::write(socket, boost::asio::buffer(request));
+    std::string reply;
+    boost::system::error_code ec;
+    boost::asio::read(socket, boost::asio::dynamic_buffer(reply), ec);
+    return reply.substr(reply.find("\r\n\r\n") + 4);
+}
+
+TEST_F(ServiceTest, OnlyATrustedFrontNamesTheClientItForwards) {
+    settings.TrustedProxies = {"127.0.0.2"};
+    Start();
+    // The front appends the address it saw; what the client itself put before it is its word.
+    EXPECT_EQ(EchoedAddress(service->port(), "127.0.0.2", "198.51.100.1, 203.0.113.9"), "203.0.113.9");
+    EXPECT_EQ(EchoedAddress(service->port(), "127.0.0.2", "not an address"), "127.0.0.2");
+    EXPECT_EQ(EchoedAddress(service->port(), "127.0.0.3", "203.0.113.9"), "127.0.0.3");
 }
 
 TEST_F(ServiceTest, TheConfiguredPackageIsTheOnlyFileEverServed) {
