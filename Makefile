@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 ARGS ?=
 FUZZ_SECONDS ?= 600
 
-.PHONY: run test build configure setup fuzz sanitize
+.PHONY: run test build configure setup screenshots fuzz sanitize
 
 setup:
 	scripts/setup
@@ -28,3 +28,7 @@ sanitize: setup
 fuzz:
 	scripts/setup --fuzz
 	JOBS=$(JOBS) scripts/fuzz $(FUZZ_SECONDS)
+
+# The README's pictures of the app, drawn again from a fresh start.
+screenshots: build
+	scripts/screenshots $(BUILD)

@@ -81,7 +81,7 @@ engine::Dropdown* Dropdown(const std::string& name, engine::Transform* parent, c
     auto* dropdown = object->AddComponent<engine::Dropdown>();
     dropdown->targetGraphic = image;
     dropdown->listColor = kPanel;
-    dropdown->itemColor = kRow;
+    dropdown->itemColor = kRaised;
     // Clear of the rounded corners on the left and of the arrow on the right; the open
     // list's rows keep the same margins.
     dropdown->captionText =

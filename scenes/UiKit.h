@@ -15,11 +15,14 @@ namespace UiKit {
 
 inline constexpr engine::Vector2 kReferenceResolution{1080, 2340};
 
-// One palette for every screen. Text on kBackground, kPanel and kRow is white or kMuted; text
-// on kAccent and kMuted (buttons, badges) is kBackground; each pair reaches WCAG AA (4.5:1).
+// One palette for every screen. Text on kBackground, kPanel, kRow and kRaised is white or
+// kMuted; text on kAccent and kMuted (buttons, badges) is kBackground; each pair reaches WCAG
+// AA (4.5:1).
 inline constexpr engine::Color kBackground{0.067f, 0.094f, 0.173f, 1};
 inline constexpr engine::Color kPanel{0.133f, 0.169f, 0.275f, 1};
 inline constexpr engine::Color kRow{0.176f, 0.216f, 0.329f, 1};
+// What opens above the rest (a drop-down list's options), a step lighter than a row.
+inline constexpr engine::Color kRaised{0.235f, 0.282f, 0.416f, 1};
 inline constexpr engine::Color kAccent{0.988f, 0.718f, 0.118f, 1};
 inline constexpr engine::Color kMuted{0.74f, 0.78f, 0.86f, 1};
 // A switch that is off: a dark track with its knob at the left; on: green, knob at the right.
