@@ -70,6 +70,18 @@ TEST_F(BrivaneProcess, AHeadlessRunPrintsTheScreenAsItsUserReadsIt) {
     EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
 }
 
+// A script drives the app by what it shows: each press waits for its label.
+TEST_F(BrivaneProcess, PressesGoToWhatShowsTheirLabelsInTurn) {
+    const Outcome run = Brivane({"--headless", "--quit-after", "4", "--data", folder.data(), "--press",
+                                 "+ Add Market", "--press", "Silver Bay", "--press", "Back"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_NE(run.out.find("All Markets  [Back]"), std::string::npos) << run.out;
+    const std::string last = run.out.substr(run.out.rfind("--- "));
+    EXPECT_NE(last.find("[x]  "), std::string::npos) << last;  // followed, back on the board
+    EXPECT_NE(last.find("Silver Bay"), std::string::npos) << last;
+    EXPECT_EQ(last.find("All Markets"), std::string::npos) << last;
+}
+
 TEST_F(BrivaneProcess, HelpAndTheSplashShowTheOneVersionTheAppCanCompare) {
     const Outcome help = Brivane({"--help"});
     ASSERT_EQ(help.exitCode, 0);
