@@ -198,25 +198,28 @@ std::optional<Clock::TimePoint> MarketBook::NextDue() {
 }
 
 std::vector<MarketView> MarketBook::List(std::int64_t userId) {
-    return List(userId, m_store.Markets());
+    std::int64_t now = floor<seconds>(m_clock.Now()).time_since_epoch().count();
+    std::vector<MarketView> views;
+    for (auto& day : m_store.MarketDays(Today(), now, userId)) {
+        MarketView view;
+        view.market = std::move(day.market);
+        view.ResultTime = ResultTimeText(view.market.ResultMinute);
+        view.IsNew = day.Result.has_value();
+        view.ResultToday = day.Result.value_or("");
+        view.ResultPre = day.Previous.value_or("");
+        view.IsSubscribe = day.Followed;
+        views.push_back(std::move(view));
+    }
+    return views;
 }
 
 std::vector<MarketView> MarketBook::List(std::int64_t userId, const std::vector<Market>& markets) {
-    std::string today = Today();
-    std::int64_t now = floor<seconds>(m_clock.Now()).time_since_epoch().count();
-    auto follows = m_store.Follows(userId);
+    auto all = List(userId);
     std::vector<MarketView> views;
     for (const auto& market : markets) {
-        MarketView view;
-        view.market = market;
-        view.ResultTime = ResultTimeText(market.ResultMinute);
-        if (auto result = m_store.ResultOn(market.Id, today, now)) {
-            view.ResultToday = *result;
-            view.IsNew = true;
-        }
-        if (auto previous = m_store.LatestBefore(market.Id, today, now)) view.ResultPre = previous->Result;
-        view.IsSubscribe = follows.count(market.Id) > 0;
-        views.push_back(std::move(view));
+        auto found = std::find_if(all.begin(), all.end(),
+                                  [&](const MarketView& v) { return v.market.Id == market.Id; });
+        if (found != all.end()) views.push_back(*found);
     }
     return views;
 }

@@ -210,6 +210,27 @@ std::vector<DayResult> Store::ResultsBetween(std::int64_t marketId, std::string_
     return results;
 }
 
+std::vector<MarketDay> Store::MarketDays(std::string_view day, std::int64_t asOf, std::int64_t userId) {
+    Statement query(*m_db,
+                    "SELECT m.id, m.name, m.result_minute, m.colour, "
+                    "(SELECT r.result FROM results r WHERE r.market_id = m.id AND r.day = $1 "
+                    "AND r.declared_at <= $2), "
+                    "(SELECT r.result FROM results r WHERE r.market_id = m.id AND r.day < $1 "
+                    "AND r.declared_at <= $2 ORDER BY r.day DESC LIMIT 1), "
+                    "CASE WHEN EXISTS (SELECT 1 FROM follows f WHERE f.user_id = $3 AND f.market_id = m.id) "
+                    "THEN 1 ELSE 0 END "
+                    "FROM markets m ORDER BY m.id");
+    query.Bind(1, day).Bind(2, asOf).Bind(3, userId);
+    std::vector<MarketDay> days;
+    while (query.Step()) {
+        MarketDay market{MarketAt(query), std::nullopt, std::nullopt, query.Int(6) != 0};
+        if (!query.IsNull(4)) market.Result = query.Text(4);
+        if (!query.IsNull(5)) market.Previous = query.Text(5);
+        days.push_back(std::move(market));
+    }
+    return days;
+}
+
 std::optional<std::string> Store::LatestDay(std::int64_t marketId) {
     Statement query(*m_db, "SELECT MAX(day) FROM results WHERE market_id = $1");
     query.Bind(1, marketId);

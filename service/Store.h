@@ -30,6 +30,15 @@ struct ResultChange {
     std::int64_t Seq = 0;
 };
 
+// One market on one day as one user sees it: the day's result and the latest one before it, each
+// only once declared, and whether the user follows the market.
+struct MarketDay {
+    Market market;
+    std::optional<std::string> Result;
+    std::optional<std::string> Previous;
+    bool Followed = false;
+};
+
 struct User {
     std::int64_t Id = 0;
     std::string LoginId;
@@ -80,6 +89,9 @@ public:
     std::optional<DayResult> LatestBefore(std::int64_t marketId, std::string_view day, std::int64_t asOf);
     std::vector<DayResult> ResultsBetween(std::int64_t marketId, std::string_view fromDay,
                                           std::string_view toDay, std::int64_t asOf);
+    // Every market on `day` as of `asOf` for `userId`, in one statement (the market list's,
+    // asked far more than anything else).
+    std::vector<MarketDay> MarketDays(std::string_view day, std::int64_t asOf, std::int64_t userId);
     // The newest day that has a result, declared yet or not.
     std::optional<std::string> LatestDay(std::int64_t marketId);
 

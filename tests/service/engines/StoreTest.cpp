@@ -227,5 +227,28 @@ TEST_P(StoreTest, ConnectionsWritingAtOnceMakeOneSeedDistinctUsersAndNumberedCha
     for (std::size_t i = 1; i < changes.size(); ++i) EXPECT_LT(changes[i - 1].Seq, changes[i].Seq);
 }
 
+TEST_P(StoreTest, TheMarketsOfADayShowOnlyWhatWasDeclaredByThenAndTheUsersFollows) {
+    auto bay = store->AddMarket("Silver Bay", 660, "#3949AB");
+    auto star = store->AddMarket("Morning Star", 570, "#E53935");
+    auto user = store->AddUser("device-a", "hash", "GUEST", "Guest", "guid", 0);
+    ASSERT_TRUE(user);
+    store->SetFollow(user->Id, star, true);
+    store->PutResult(bay, "2025-03-08", "07", 100, false);
+    store->PutResult(bay, "2025-03-09", "11", 200, false);
+    store->PutResult(bay, "2025-03-10", "22", 300, false);
+
+    auto days = store->MarketDays("2025-03-10", 250, user->Id);
+    ASSERT_EQ(days.size(), 2u);
+    EXPECT_EQ(days[0].market.Id, bay);
+    EXPECT_EQ(days[0].Result, std::nullopt);  // declared at 300
+    EXPECT_EQ(days[0].Previous, "11");
+    EXPECT_FALSE(days[0].Followed);
+    EXPECT_EQ(days[1].Result, std::nullopt);
+    EXPECT_EQ(days[1].Previous, std::nullopt);
+    EXPECT_TRUE(days[1].Followed);
+    EXPECT_EQ(store->MarketDays("2025-03-10", 300, user->Id)[0].Result, "22");
+    EXPECT_EQ(store->MarketDays("2025-03-10", 150, 0)[0].Previous, "07");
+}
+
 }  // namespace
 }  // namespace service
