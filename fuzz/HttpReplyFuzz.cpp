@@ -1,12 +1,13 @@
 // Addresses the client connects to, which settings and the service's replies (contact record,
-// update link, picture addresses) give it. Reading one never crashes; a refusal never repeats the
-// address, which may carry a token; an address taken names a known scheme, a host and a numeric
-// port, and its Host header and target make the same address again, so neither can carry
-// anything into the request line or the headers.
+// update link, picture addresses) give it, and the header lines of the replies it gets. Reading
+// one never crashes; a refusal never repeats the address, which may carry a token; an address
+// taken names a known scheme, a host and a numeric port, and its Host header and target make the
+// same address again, so neither can carry anything into the request line or the headers.
 #include <algorithm>
 #include <cctype>
 #include <string>
 
+#include "engine/net/http/HeaderLine.h"
 #include "engine/net/websocket/UrlParts.h"
 #include "fuzz/Fuzz.h"
 
@@ -47,9 +48,25 @@ void Address(std::string_view text) {
                   "the Host header and target make the same address");
 }
 
+// A header line of a reply, as the client reads it: a status line only when it says so, a length
+// only in its own decimal digits.
+void Header(std::string_view line) {
+    if (auto status = engine::HeaderLine::Status(line)) {
+        fuzz::Require(status->starts_with("HTTP/") && line.starts_with(*status),
+                      "a status line is the line's own beginning");
+        fuzz::Require(status->find_first_of("\r\n") == std::string::npos, "a status line ends at its break");
+    }
+    if (auto length = engine::HeaderLine::ContentLength(line)) {
+        fuzz::Require(line.find(std::to_string(*length)) != std::string_view::npos,
+                      "an announced length is the line's own digits");
+        fuzz::Require(!engine::HeaderLine::Status(line), "a length line is no status line");
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Header(fuzz::Text(data, size));
     Address(fuzz::Text(data, size));
     return 0;
 }

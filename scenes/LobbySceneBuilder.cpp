@@ -234,7 +234,8 @@ ItemMarket* LobbySceneBuilder::BuildMarketRow(engine::Transform* parent, bool fo
     // The switch: the toggle shows the green track with its knob at the right while it is on,
     // the dark one with its knob at the left while it is off. In the catalogue it says what it does.
     engine::Transform* place =
-        UiKit::Place("Switch", r, Anchored({1, 0.5f}, {-24, followCaption ? 18 : 0}, {124, 68}))->transform();
+        UiKit::Place("Switch", r, Anchored({1, 0.5f}, {-24, followCaption ? 18.0f : 0.0f}, {124, 68}))
+            ->transform();
     auto track = [&](const char* name, Color colour, Color knobColour, float knobAt) {
         engine::Image* image = UiKit::Panel(name, place, UiKit::kStretch, colour, false);
         image->shape = engine::Image::Shape::Pill;

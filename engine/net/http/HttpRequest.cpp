@@ -6,13 +6,12 @@
 #include "engine/core/Time.h"
 #include "engine/image/Texture2D.h"
 #include "engine/net/http/CurlMulti.h"
+#include "engine/net/http/HeaderLine.h"
 #include "engine/net/http/WWWForm.h"
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cstdint>
-#include <optional>
 #include <string_view>
 
 namespace engine {
@@ -38,19 +37,6 @@ bool HasLineBreak(const std::string& text) {
 bool SameHeaderName(std::string_view a, std::string_view b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                       [](char x, char y) { return std::tolower(uint8_t(x)) == std::tolower(uint8_t(y)); });
-}
-
-// The length a "Content-Length:" header line announces.
-std::optional<std::uint64_t> ContentLength(std::string_view line) {
-    constexpr std::string_view kName = "content-length:";
-    if (line.size() < kName.size() || !SameHeaderName(line.substr(0, kName.size()), kName))
-        return std::nullopt;
-    line.remove_prefix(kName.size());
-    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-    std::uint64_t length = 0;
-    auto [end, ec] = std::from_chars(line.data(), line.data() + line.size(), length);
-    if (ec != std::errc() || end == line.data()) return std::nullopt;
-    return length;
 }
 
 std::string ConnectionErrorText(CURLcode code) {
@@ -108,11 +94,11 @@ struct HttpRequest::Transfer {
         auto* request = static_cast<HttpRequest*>(user);
         request->m_transfer->lastByteTime = Now();
         std::string_view line(data, size * count);
-        if (line.starts_with("HTTP/")) {
+        if (auto status = HeaderLine::Status(line)) {
             // A new response begins (after a redirect or an interim 1xx): keep only the last one.
-            request->m_statusLine = std::string(line.substr(0, line.find_first_of("\r\n")));
+            request->m_statusLine = std::move(*status);
             request->m_body.clear();
-        } else if (auto length = ContentLength(line);
+        } else if (auto length = HeaderLine::ContentLength(line);
                    length && request->m_maxBody > 0 && *length > request->m_maxBody) {
             return Refuse(*request);
         }
