@@ -36,6 +36,11 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string& WritingBuffer() {
+    thread_local std::string t_buffer;
+    return t_buffer;
+}
+
 void WriteDateTime(JsonWriter& w, const engine::DateTime& value) {
     const engine::CultureInfo& invariant = engine::CultureInfo::InvariantCulture();
     if (value.Kind() == engine::DateTimeKind::Unspecified) return w.String(value.ToString("s", invariant));

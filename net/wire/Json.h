@@ -77,6 +77,9 @@ std::string_view TypeName() {
         return "value";
 }
 
+// Where Serialize writes, kept for the thread so that a text is allocated once, at its size (or
+// not at all when it is short), instead of grown as it is written.
+std::string& WritingBuffer();
 void WriteDateTime(JsonWriter& w, const engine::DateTime& value);
 bool ReadBool(JsonReader& r, bool& value);
 bool ReadInteger(JsonReader& r, int64_t& value, int64_t min, int64_t max);
@@ -212,7 +215,7 @@ void Write(JsonWriter& w, const T& value) {
         }
         w.Put('}');
     } else if constexpr (std::is_same_v<T, JsonValue>) {
-        w.Raw(value.Json());
+        detail::WriteJsonValue(w, value);
     } else if constexpr (std::is_same_v<T, engine::DateTime>) {
         detail::WriteDateTime(w, value);
     } else if constexpr (detail::WireRecord<T>) {
@@ -323,11 +326,11 @@ bool ReadField(JsonReader& r, void* field) {
 
 template <class T>
 std::string Serialize(const T& value) {
-    std::string out;
-    out.reserve(256);
-    JsonWriter w(out);
+    std::string& buffer = detail::WritingBuffer();
+    buffer.clear();
+    JsonWriter w(buffer);
     Write(w, value);
-    return out;
+    return buffer;
 }
 
 template <class T>

@@ -6,6 +6,7 @@
 #include "net/wire/DomReader.h"
 #include "net/wire/JsonReader.h"
 #include "net/wire/JsonValueBoost.h"
+#include "net/wire/JsonWriter.h"
 
 namespace wire {
 
@@ -13,25 +14,32 @@ namespace detail {
 
 JsonValue MakeJsonValue(ReadValue read) {
     JsonValue value;
-    if (!read.json.empty()) value.m_text = std::make_shared<const JsonValue::Text>(std::move(read), false);
+    if (!read.json.empty()) value.m_read = std::make_shared<const JsonValue::Read>(std::move(read));
     return value;
 }
 
 std::string_view JsonValueText(const JsonValue& value) {
-    return value.m_text ? value.m_text->read.json : std::string_view();
+    return value.Text();
 }
 
 size_t JsonValueCapacity(const JsonValue& value) {
-    if (!value.m_text) return 0;
-    const ReadValue& read = value.m_text->read;
+    if (!value.m_read) return value.m_json.capacity();
+    const ReadValue& read = value.m_read->value;
     return static_cast<size_t>(read.source->data() + read.source->capacity() - read.json.data());
 }
 
 void* TakeJsonValueRecord(const JsonValue& value, const void* type) {
-    const JsonValue::Text* text = value.m_text.get();
-    if (!text || !text->read.record || text->read.recordType != type || text->recordTaken.exchange(true))
+    const JsonValue::Read* read = value.m_read.get();
+    if (!read || !read->value.record || read->value.recordType != type || read->recordTaken.exchange(true))
         return nullptr;
-    return text->read.record.get();
+    return read->value.record.get();
+}
+
+void WriteJsonValue(JsonWriter& w, const JsonValue& value) {
+    if (value.m_read)
+        w.Raw(CompactJson(value.m_read->value.json));
+    else
+        w.Raw(value.m_json.empty() ? std::string_view("null") : std::string_view(value.m_json));
 }
 
 }  // namespace detail
@@ -47,9 +55,7 @@ Result<JsonValue> JsonValue::Parse(std::string_view json) {
 
 JsonValue JsonValue::FromCompactJson(std::string json) {
     JsonValue v;
-    if (json.empty()) return v;
-    auto source = std::make_shared<const std::string>(std::move(json));
-    v.m_text = std::make_shared<const Text>(detail::ReadValue{source, *source, {}, nullptr}, true);
+    v.m_json = std::move(json);
     return v;
 }
 
@@ -70,9 +76,8 @@ bool JsonValue::IsString() const {
 }
 
 std::string JsonValue::Json() const {
-    if (!m_text) return "null";
-    const std::string_view json = m_text->read.json;
-    return m_text->compact ? std::string(json) : detail::CompactJson(json);
+    if (m_read) return detail::CompactJson(m_read->value.json);
+    return m_json.empty() ? "null" : m_json;
 }
 
 boost::json::value ToBoost(const JsonValue& value) {

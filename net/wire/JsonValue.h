@@ -10,6 +10,7 @@
 namespace wire {
 
 class JsonValue;
+class JsonWriter;
 
 namespace detail {
 
@@ -23,19 +24,21 @@ struct ReadValue {
     const void* recordType = nullptr;
 };
 JsonValue MakeJsonValue(ReadValue read);
-std::string_view JsonValueText(const JsonValue& value);
+std::string_view JsonValueText(const JsonValue& value);  // empty for null
 // How many bytes can be read from the start of the text: what its padding is.
 size_t JsonValueCapacity(const JsonValue& value);
 // The record read along with the value, if it is of that type and nobody took it yet.
 void* TakeJsonValueRecord(const JsonValue& value, const void* type);
+// Json(), written out without a copy where the text is compact already.
+void WriteJsonValue(JsonWriter& w, const JsonValue& value);
 
 }  // namespace detail
 
 // A field that holds any JSON value (an envelope's Data), kept as its text for the consumer to
 // read into its own record type later (Deserialize). A value read from JSON keeps the text it
 // was read from, already checked; a value built in code (ToJsonValue) holds its compact text.
-// Either way Json() gives the same compact text. Default is null. Copies share the text, which
-// is never changed.
+// Either way Json() gives the same compact text. Default is null. The text is never changed;
+// copies of a value that was read share it.
 //
 // A value read together with the record it holds (ReadValuesAs in Json.h) also keeps that record,
 // and the first Deserialize of that type among the value and its copies takes it instead of
@@ -63,17 +66,22 @@ private:
     friend std::string_view detail::JsonValueText(const JsonValue& value);
     friend size_t detail::JsonValueCapacity(const JsonValue& value);
     friend void* detail::TakeJsonValueRecord(const JsonValue& value, const void* type);
+    friend void detail::WriteJsonValue(JsonWriter& w, const JsonValue& value);
 
-    struct Text {
-        Text(detail::ReadValue read, bool compact) : read(std::move(read)), compact(compact) {}
+    struct Read {
+        explicit Read(detail::ReadValue value) : value(std::move(value)) {}
 
-        detail::ReadValue read;  // read.json is never empty
-        bool compact;            // as Json() gives it
+        detail::ReadValue value;  // value.json is never empty
         mutable std::atomic<bool> recordTaken{false};
     };
-    char First() const { return m_text ? m_text->read.json.front() : 'n'; }
+    std::string_view Text() const { return m_read ? m_read->value.json : std::string_view(m_json); }
+    char First() const {
+        const std::string_view text = Text();
+        return text.empty() ? 'n' : text.front();
+    }
 
-    std::shared_ptr<const Text> m_text;
+    std::string m_json;                  // of a value built in code: compact already
+    std::shared_ptr<const Read> m_read;  // of a value read from JSON
 };
 
 }  // namespace wire

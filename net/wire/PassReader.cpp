@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -36,6 +37,15 @@ bool StartsNumber(char c) {
     return c == '-' || (c >= '0' && c <= '9');
 }
 
+// What one pass shares between its readers.
+struct Pass {
+    const char* end;          // of the text
+    const char* firstEscape;  // the first backslash in the text, or its end: texts before need no unescaping
+    ValueReading values;      // what JsonValues are also read as
+    const std::shared_ptr<const std::string>* source;  // what holds the text, if it may be kept
+    bool broken = false;  // the parser refused something: nothing read after that counts
+};
+
 // How long the text that starts at p is up to its closing quote; npos when an escape comes
 // first. The parser has checked that every text closes, and the input has its padding, so reading
 // whole blocks past the quote stays inside it.
@@ -62,15 +72,24 @@ const char* Start(od::value& value) {
     return value.raw_json_token().data();
 }
 
-// A text value (the caller has seen its quote). One without escapes is taken where it lies, as
-// the parser has checked its characters already; one with escapes is unescaped, which checks them.
-// `quote` is where the value starts.
-[[gnu::always_inline]] inline bool ReadText(od::value& value, const char* quote, std::string_view& text) {
-    const size_t length = PlainTextLength(quote + 1);
-    if (length == std::string_view::npos) return !value.get_string().get(text);
+// A text value, from its token (its quote up to the next token). One that ends before the first
+// backslash of the input is taken where it lies: the parser has checked its characters already,
+// and it ends at the last quote of its token. One with escapes is unescaped, which checks them.
+[[gnu::always_inline]] inline bool ReadText(od::value& value, std::string_view token, const Pass& pass,
+                                            std::string_view& text) {
+    const char* start = token.data() + 1;
+    const char* end = token.data() + token.size();
+    if (end <= pass.firstEscape) {
+        while (IsSpace(end[-1])) --end;
+        --end;
+    } else {
+        const size_t length = PlainTextLength(start);
+        if (length == std::string_view::npos) return !value.get_string().get(text);
+        end = start + length;
+    }
     od::raw_json_string raw;
     if (value.get_raw_json_string().get(raw)) return false;
-    text = std::string_view(quote + 1, length);
+    text = std::string_view(start, static_cast<size_t>(end - start));
     return true;
 }
 
@@ -135,13 +154,14 @@ JsonReader::Number ToNumber(const Numeral& number) {
 }
 
 // A member name with escapes is checked by unescaping it; one without needs no check.
-bool CheckName(od::field& member, std::string_view& unescaped) {
+bool CheckName(od::field& member, const Pass& pass, std::string_view& unescaped) {
+    if (Start(member.value()) <= pass.firstEscape) return true;
     const char* name = reinterpret_cast<const char*>(member.key().raw());
     return PlainTextLength(name) != std::string_view::npos || !member.unescaped_key().get(unescaped);
 }
 
 // Goes through a value that no record field takes, checking it as the document would.
-bool Check(od::value& value, int depth) {
+bool Check(od::value& value, const Pass& pass, int depth) {
     switch (*Start(value)) {
         case '{': {
             od::object object;
@@ -150,7 +170,7 @@ bool Check(od::value& value, int depth) {
                 if (item.error()) return false;
                 od::field& member = item.value_unsafe();
                 std::string_view name;
-                if (!CheckName(member, name) || !Check(member.value(), depth + 1)) return false;
+                if (!CheckName(member, pass, name) || !Check(member.value(), pass, depth + 1)) return false;
             }
             return true;
         }
@@ -158,12 +178,12 @@ bool Check(od::value& value, int depth) {
             od::array array;
             if (depth == kDeepestChecked || value.get_array().get(array)) return false;
             for (auto item : array)
-                if (item.error() || !Check(item.value_unsafe(), depth + 1)) return false;
+                if (item.error() || !Check(item.value_unsafe(), pass, depth + 1)) return false;
             return true;
         }
         case '"': {
             std::string_view text;
-            return ReadText(value, Start(value), text);
+            return ReadText(value, value.raw_json_token(), pass, text);
         }
         case 't':
         case 'f': {
@@ -183,9 +203,9 @@ enum class Direct { Read, Other, Failed };
 
 // The common field kinds straight from the text. Other when the value is of another type, which is
 // then left unread for the field's own read to convert or refuse.
-Direct ReadDirect(FieldKind kind, od::value& value, void* field) {
-    const char* start = Start(value);
-    const char c = *start;
+Direct ReadDirect(FieldKind kind, od::value& value, const Pass& pass, void* field) {
+    const std::string_view token = value.raw_json_token();
+    const char c = token[0];
     switch (kind) {
         case FieldKind::OptionalText: {
             auto& text = *static_cast<std::optional<std::string>*>(field);
@@ -196,7 +216,7 @@ Direct ReadDirect(FieldKind kind, od::value& value, void* field) {
             }
             std::string_view s;
             if (c != '"') return Direct::Other;
-            if (!ReadText(value, start, s)) return Direct::Failed;
+            if (!ReadText(value, token, pass, s)) return Direct::Failed;
             if (text)
                 text->assign(s.data(), s.size());
             else
@@ -206,7 +226,7 @@ Direct ReadDirect(FieldKind kind, od::value& value, void* field) {
         case FieldKind::Text: {
             std::string_view s;
             if (c != '"') return Direct::Other;
-            if (!ReadText(value, start, s)) return Direct::Failed;
+            if (!ReadText(value, token, pass, s)) return Direct::Failed;
             static_cast<std::string*>(field)->assign(s.data(), s.size());
             return Direct::Read;
         }
@@ -244,14 +264,6 @@ Direct ReadDirect(FieldKind kind, od::value& value, void* field) {
     }
     return Direct::Other;
 }
-
-// What one pass shares between its readers.
-struct Pass {
-    const char* end;                                   // of the text
-    ValueReading values;                               // what JsonValues are also read as
-    const std::shared_ptr<const std::string>* source;  // what holds the text, if it may be kept
-    bool broken = false;  // the parser refused something: nothing read after that counts
-};
 
 // One value of the text, read when the record asks for it.
 class PassReader final : public JsonReader {
@@ -300,8 +312,8 @@ public:
 
     bool GetString(std::string& value) override {
         std::string_view s;
-        const char* start = Start(m_value);
-        if (*start != '"' || !ReadText(m_value, start, s)) return Broken();
+        const std::string_view token = m_value.raw_json_token();
+        if (token[0] != '"' || !ReadText(m_value, token, m_pass, s)) return Broken();
         value.assign(s.data(), s.size());
         return true;
     }
@@ -315,7 +327,7 @@ public:
             return false;
         }
         std::string_view s;
-        if (!ReadText(m_value, Start(m_value), s)) return Broken();
+        if (!ReadText(m_value, m_value.raw_json_token(), m_pass, s)) return Broken();
         value.assign(s.data(), s.size());
         return true;
     }
@@ -384,7 +396,7 @@ public:
             const bool read = values.read(reader, record);
             m_pass.values = values;
             if (!read) return Broken();
-        } else if (!Check(m_value, 0)) {
+        } else if (!Check(m_value, m_pass, 0)) {
             return Broken();
         }
         // A scalar is its one token (up to the next); an object or an array ends where the token
@@ -418,27 +430,27 @@ public:
         for (auto item : object) {
             if (item.error()) return Broken();
             od::field& member = item.value_unsafe();
+            const char* key = reinterpret_cast<const char*>(member.key().raw());
             // Field names are shorter than the padding, so reading one's length past a member name
             // stays inside the input.
-            const char* key = reinterpret_cast<const char*>(member.key().raw());
             size_t index = FindField(fields, count, next, [key](std::string_view name) {
                 return key[name.size()] == '"' && SameBytes(name.data(), key, name.size());
             });
             if (index == count) {
                 std::string_view name;
-                if (!CheckName(member, name)) return Broken();
+                if (!CheckName(member, m_pass, name)) return Broken();
                 // A name written with escapes is matched by what it says.
                 if (!name.empty())
                     index = FindField(fields, count, next, [&](std::string_view n) { return n == name; });
                 if (index == count) {
-                    if (!Check(member.value(), 0)) return Broken();
+                    if (!Check(member.value(), m_pass, 0)) return Broken();
                     continue;
                 }
             }
             next = index + 1 == count ? 0 : index + 1;
             const FieldInfo& field = fields[index];
             void* target = static_cast<char*>(record) + field.offset;
-            switch (ReadDirect(field.kind, member.value(), target)) {
+            switch (ReadDirect(field.kind, member.value(), m_pass, target)) {
                 case Direct::Read:
                     continue;
                 case Direct::Failed:
@@ -507,7 +519,9 @@ bool ReadInOnePass(std::string_view json, size_t capacity, FunctionRef<bool(Json
     od::value root;
     if (slot.parser.iterate(text, json.size(), capacity).get(document) || document.get_value().get(root))
         return false;
-    Pass pass{text + json.size(), values, source && inPlace ? &source : nullptr};
+    const auto* escape = static_cast<const char*>(std::memchr(text, '\\', json.size()));
+    Pass pass{text + json.size(), escape ? escape : text + json.size(), values,
+              source && inPlace ? &source : nullptr};
     JsonReader::Error error;
     PassReader reader(root, pass, error);
     if (!read(reader) || pass.broken) return false;
