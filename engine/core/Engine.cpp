@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -23,13 +24,16 @@ struct Hook {
     Engine::HookId id;
     FramePhase phase;
     std::function<void()> fn;
+    bool removed = false;  // while a phase runs, taken out once it ends
 };
 
 struct State {
     bool inFrame = false;
     bool paused = false;
     Engine::HookId nextHookId = 1;
-    std::vector<Hook> frameHooks;
+    // A deque, so that a hook added while the hooks run leaves the running one where it is.
+    std::deque<Hook> frameHooks;
+    int runningHooks = 0;
     std::vector<Hook> resetHooks;
     std::optional<std::chrono::steady_clock::time_point> lastRealtimeTick;
     double requestedFrameAt = NetworkPump::kNever;
@@ -41,10 +45,14 @@ State& S() {
 }
 
 void RunHooks(FramePhase phase) {
-    // A hook may add or remove hooks; run the ones registered when the phase began.
-    auto snapshot = S().frameHooks;
-    for (auto& hook : snapshot)
-        if (hook.phase == phase) World::Call(nullptr, "a frame hook", hook.fn);
+    // A hook may add or remove hooks; the ones registered when the phase began run, without a
+    // copy of each (a board can have hundreds).
+    auto& s = S();
+    ++s.runningHooks;
+    const size_t count = s.frameHooks.size();
+    for (size_t i = 0; i < count; ++i)
+        if (s.frameHooks[i].phase == phase) World::Call(nullptr, "a frame hook", s.frameHooks[i].fn);
+    if (--s.runningHooks == 0) std::erase_if(s.frameHooks, [](const Hook& h) { return h.removed; });
 }
 
 }  // namespace
@@ -168,7 +176,13 @@ Engine::HookId Engine::AddFrameHook(FramePhase phase, std::function<void()> hook
 }
 
 void Engine::RemoveFrameHook(HookId id) {
-    std::erase_if(S().frameHooks, [id](const Hook& h) { return h.id == id; });
+    auto& s = S();
+    if (s.runningHooks == 0) {
+        std::erase_if(s.frameHooks, [id](const Hook& h) { return h.id == id; });
+        return;
+    }
+    for (Hook& hook : s.frameHooks)
+        if (hook.id == id) hook.removed = true;
 }
 
 Engine::HookId Engine::AddResetHook(std::function<void()> hook) {

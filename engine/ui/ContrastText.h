@@ -1,4 +1,8 @@
 #pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Ref.h"
@@ -36,7 +40,21 @@ protected:
     void OnDisable() override;
 
 private:
-    Engine::HookId m_pass = 0;
+    // The graphics whose colours make what shows behind, nearest first, with those colours.
+    struct Layers {
+        std::array<const Graphic*, 8> graphics{};
+        std::array<Color, 8> colors{};
+        size_t count = 0;
+        bool Same() const;  // each still has its colour
+        Color Shown() const;
+    };
+    Layers Backdrop() const;
+
+    // The last choice, what it was made for (in a tree of that shape), and the label it went to.
+    uint64_t m_shape = 0;
+    Layers m_backdrop;
+    Color m_light, m_dark, m_choice;
+    Text* m_label = nullptr;
 };
 
 }  // namespace engine
