@@ -342,5 +342,20 @@ TEST_F(HubServerTest, AThousandConnectionsEachReceiveABroadcast) {
     EXPECT_EQ(server.ConnectionCount(), kConnections);
 }
 
+TEST_F(HubServerTest, ADrainingServerAnswersTheHeldPollWithReconnectAndRefusesNewcomers) {
+    HubTestClient client(io, server.port(), TestTransport::LongPolling);
+    ASSERT_TRUE(client.Open());
+    testing::TestStream poll(io, server.port(), testing::Verb::post,
+                             client.Url("poll") + "&messageId=" + UrlEncode(client.cursor()));
+    ASSERT_TRUE(poll.ReadHeader());  // held: nothing to say yet
+
+    server.Run([](HubServer& hubs, testing::ChatHub&) { hubs.Drain(); });
+    ASSERT_TRUE(poll.ReadToEnd());
+    auto frame = ParseObject(poll.body().substr(poll.body().find('{')));
+    EXPECT_EQ(frame["T"], 1) << poll.body();
+    EXPECT_EQ(http.Get("/signalr/negotiate?clientProtocol=1.5&connectionData=" + kChatHub).status, 503u);
+    EXPECT_EQ(http.Post(client.Url("reconnect"), "").status, 503u);
+}
+
 }  // namespace
 }  // namespace service::signalr
