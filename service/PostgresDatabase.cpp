@@ -69,19 +69,27 @@ private:
         std::vector<const char*> values;
         for (const auto& value : m_values) values.push_back(value ? value->c_str() : nullptr);
         auto parameters = pqxx::prepare::make_dynamic_params(values);
-        try {
-            if (m_database.m_session->transaction) {
-                m_result = m_database.m_session->transaction->exec_prepared(m_name, parameters);
-            } else {
-                pqxx::nontransaction work(m_database.m_session->connection);
-                m_result = work.exec_prepared(m_name, parameters);
+        // A connection the server dropped (it restarted, or cut idle ones) is opened again:
+        // outside a transaction that is this statement's second try.
+        for (int attempt = 0;; ++attempt) {
+            try {
+                if (m_database.m_session->transaction) {
+                    m_result = m_database.m_session->transaction->exec_prepared(m_name, parameters);
+                } else {
+                    pqxx::nontransaction work(m_database.m_session->connection);
+                    m_result = work.exec_prepared(m_name, parameters);
+                }
+                return true;
+            } catch (const pqxx::broken_connection& fault) {
+                m_database.m_error = Reason(fault);
+                if (attempt > 0 || m_database.m_session->transaction || !m_database.Reconnect()) break;
+            } catch (const std::exception& fault) {
+                m_database.m_error = Reason(fault);
+                break;
             }
-            return true;
-        } catch (const std::exception& fault) {
-            m_database.m_error = Reason(fault);
-            m_result = pqxx::result();
-            return false;
         }
+        m_result = pqxx::result();
+        return false;
     }
 
     PostgresDatabase& m_database;
@@ -93,22 +101,30 @@ private:
 };
 
 std::unique_ptr<Database> PostgresDatabase::Open(const std::string& uri, std::string& error) {
-    try {
-        auto session = std::make_unique<Session>(uri);
-        auto database = std::unique_ptr<PostgresDatabase>(new PostgresDatabase(std::move(session)));
-        // "relation already exists, skipping" and the like are not worth a line.
-        if (!database->Execute("SET client_min_messages TO warning")) {
-            error = database->m_error;
-            return nullptr;
-        }
-        return database;
-    } catch (const std::exception& fault) {
-        error = Reason(fault);
+    auto database = std::unique_ptr<PostgresDatabase>(new PostgresDatabase(uri));
+    if (!database->Reconnect()) {
+        error = database->m_error;
         return nullptr;
     }
+    return database;
 }
 
-PostgresDatabase::PostgresDatabase(std::unique_ptr<Session> session) : m_session(std::move(session)) {}
+PostgresDatabase::PostgresDatabase(std::string uri) : m_uri(std::move(uri)) {}
+
+bool PostgresDatabase::Reconnect() {
+    try {
+        auto session = std::make_unique<Session>(m_uri);
+        // "relation already exists, skipping" and the like are not worth a line.
+        pqxx::nontransaction(session->connection).exec("SET client_min_messages TO warning");
+        // The statements this connection had, under the same names, prepared again at first use.
+        for (const auto& [sql, name] : m_prepared) session->connection.prepare(name, sql);
+        m_session = std::move(session);
+        return true;
+    } catch (const std::exception& fault) {
+        m_error = Reason(fault);
+        return false;
+    }
+}
 
 PostgresDatabase::~PostgresDatabase() = default;
 
@@ -143,15 +159,22 @@ std::unique_ptr<Query> PostgresDatabase::Prepare(std::string_view sql) {
 }
 
 bool PostgresDatabase::Begin() {
-    try {
-        m_session->transaction = std::make_unique<pqxx::work>(m_session->connection);
-        m_session->transaction->exec("SELECT pg_advisory_xact_lock(" + std::to_string(kWriterLock) + ")");
-        return true;
-    } catch (const std::exception& fault) {
-        m_error = Reason(fault);
-        m_session->transaction.reset();
-        return false;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            m_session->transaction = std::make_unique<pqxx::work>(m_session->connection);
+            m_session->transaction->exec("SELECT pg_advisory_xact_lock(" + std::to_string(kWriterLock) + ")");
+            return true;
+        } catch (const pqxx::broken_connection& fault) {
+            m_error = Reason(fault);
+            m_session->transaction.reset();
+            if (attempt > 0 || !Reconnect()) return false;
+        } catch (const std::exception& fault) {
+            m_error = Reason(fault);
+            m_session->transaction.reset();
+            return false;
+        }
     }
+    return false;
 }
 
 bool PostgresDatabase::CommitWork() {

@@ -31,11 +31,14 @@ private:
     class PostgresQuery;
     struct Session;  // the connection, and the transaction open on it
 
-    explicit PostgresDatabase(std::unique_ptr<Session> session);
+    explicit PostgresDatabase(std::string uri);
+    // A new connection in place of the current one (none at first, or one the server dropped).
+    bool Reconnect();
     bool Begin() override;
     bool CommitWork() override;
     void Rollback() override;
 
+    std::string m_uri;  // never logged: it may carry a password
     std::unique_ptr<Session> m_session;
     std::map<std::string, std::string, std::less<>> m_prepared;  // text -> name on the server
     std::string m_error;
