@@ -12,9 +12,11 @@ struct Entry {
     std::function<void()> poll;
     std::function<double()> due;
 };
+// Never destroyed: objects that the world destroys at exit remove their polls, and the world's
+// own state may outlive a list made after it.
 std::vector<Entry>& Entries() {
-    static std::vector<Entry> entries;
-    return entries;
+    static auto* entries = new std::vector<Entry>;
+    return *entries;
 }
 NetworkPump::Id s_nextId = 1;
 }  // namespace
