@@ -63,17 +63,12 @@ function startToBoard(folder, rows) {
   });
 }
 
-// A data folder that has run once and whose user follows the first `rows` markets.
+// A data folder that has run once and whose user follows `rows` markets (bench_board follow).
 async function existingFolder(rows) {
   const folder = fs.mkdtempSync(path.join(scratch, 'existing-'));
   await startToBoard(folder, 0);
-  const follow = spawnSync('python3', ['-c', `
-import sqlite3, sys
-db = sqlite3.connect(sys.argv[1])
-user = db.execute("select id from users").fetchone()[0]
-markets = [row[0] for row in db.execute("select id from markets order by id limit ?", (int(sys.argv[2]),))]
-db.executemany("insert or ignore into follows values(?, ?)", [(user, m) for m in markets])
-db.commit()`, path.join(folder, 'service.db'), String(rows)], { stdio: 'inherit' });
+  const follow = spawnSync(path.join(build, 'bench/bench_board'), ['follow', folder, String(rows)],
+    { stdio: ['ignore', 'ignore', 'inherit'] });
   if (follow.status !== 0) throw new Error('cannot follow the markets');
   await startToBoard(folder, rows);
   return folder;
