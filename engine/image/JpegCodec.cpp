@@ -5,6 +5,8 @@
 
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 #include "engine/image/ImageCodecs.h"
 
@@ -26,9 +28,18 @@ void OnError(j_common_ptr info) {
 }
 void Silent(j_common_ptr) {}
 
+// Data that ends before the picture does is an error, not the warning libjpeg makes it: it would
+// fill the rest with grey and call the picture whole, so a download or cache file cut short would
+// show (and stay cached) half grey, and a few bytes claiming a large picture would be decoded in
+// full. Other warnings about damaged data are tolerated, as every decoder does.
+void OnMessage(j_common_ptr info, int level) {
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) OnError(info);
+}
+
 void InstallErrors(ErrorManager& err) {
     jpeg_std_error(&err.base);
     err.base.error_exit = OnError;
+    err.base.emit_message = OnMessage;
     err.base.output_message = Silent;  // warnings about damaged data are not ours to print
 }
 

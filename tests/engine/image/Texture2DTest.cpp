@@ -117,6 +117,14 @@ TEST(Texture2DTest, AJpegRoundTripIsCloseAndLoadsAsRgb24) {
     EXPECT_LT(source.EncodeToJPG(10).size(), jpg.size());
 }
 
+// The bytes up to halfway through the first scan, after every header and table.
+std::vector<uint8_t> CutInsideScan(const std::vector<uint8_t>& jpg) {
+    size_t scan = 0;
+    while (scan + 1 < jpg.size() && !(jpg[scan] == 0xFF && jpg[scan + 1] == 0xDA)) ++scan;
+    return std::vector<uint8_t>(jpg.begin(),
+                                jpg.begin() + static_cast<std::ptrdiff_t>((scan + jpg.size()) / 2));
+}
+
 TEST(Texture2DTest, BytesThatAreNoImageLeaveTheTextureAsItWas) {
     auto png = Quad().EncodeToPNG();
     auto jpg = Gradient(16, 16).EncodeToJPG();
@@ -130,6 +138,7 @@ TEST(Texture2DTest, BytesThatAreNoImageLeaveTheTextureAsItWas) {
         {"a PNG signature only", std::vector<uint8_t>(png.begin(), png.begin() + 8)},
         {"a PNG cut in half", std::vector<uint8_t>(png.begin(), png.begin() + png.size() / 2)},
         {"a JPEG cut inside its header", std::vector<uint8_t>(jpg.begin(), jpg.begin() + 20)},
+        {"a JPEG cut inside its picture data", CutInsideScan(Gradient(64, 64).EncodeToJPG())},
         {"a PNG wider than the largest texture", Texture2D(Texture2D::MaxSize + 1, 1).EncodeToPNG()},
     };
     for (const auto& c : cases) {
