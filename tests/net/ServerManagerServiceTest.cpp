@@ -22,8 +22,8 @@
 #include "tests/net/TcpRelay.h"
 
 using engine::ConnectionStates;
-using engine::TransportTypes;
 using engine::Subscription;
+using engine::TransportTypes;
 
 namespace {
 
@@ -211,9 +211,8 @@ TEST_P(ServerManagerServiceTest, ConnectionResumesByItselfWhenTheTransportIsDrop
                         [&](HubClient&, ConnectionStates, ConnectionStates to) { seen.push_back(to); });
     Subscription reconnects(SignalRConnection::ReconnectedToServer, [&] { ++reconnected; });
 
-    // A long poll is answered and sent anew after every push: wait until one is out.
-    ASSERT_TRUE(Pump([&] { return relay->Connections() > 0; }));
-    relay->DropAll();
+    // A long poll is answered and sent anew after every push: cut while the server holds one.
+    ASSERT_TRUE(Pump([&] { return relay->DropAllWhileAReplyIsHeld(); }));
     ASSERT_TRUE(Pump([&] { return reconnected > 0; }));
     EXPECT_EQ(reconnected, 1);
     EXPECT_EQ(seen,

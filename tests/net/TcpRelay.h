@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -18,10 +19,12 @@ public:
     TcpRelay& operator=(const TcpRelay&) = delete;
 
     unsigned short Port() const { return m_port; }
-    // Connections being forwarded now.
-    size_t Connections();
     // Closes every connection forwarded so far; new ones are forwarded as before.
     void DropAll();
+    // DropAll, but only while the server holds a reply open on one of them (an upgraded
+    // socket, or a chunked stream it has not ended: an event stream, a held long poll), and
+    // false otherwise. Cutting a long-polling client between two polls loses it nothing.
+    bool DropAllWhileAReplyIsHeld();
 
 private:
     void Accept();
@@ -32,6 +35,7 @@ private:
     int m_listener = -1;
     std::mutex m_mutex;
     std::set<int> m_sockets;
+    size_t m_held = 0;
     std::vector<std::thread> m_threads;
     std::thread m_acceptor;
 };
