@@ -12,6 +12,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "lobby/ItemMarketResult.h"
+#include "records/Broadcast.h"
 #include "tests/e2e/WholeAppFixture.h"
 
 namespace {
@@ -66,12 +67,19 @@ TEST_F(WholeAppMarkets, AResultDeclaredWhileTheLobbyIsOpenShowsWithTheNextListAn
     FollowFromCatalogue("Harbor\nDay");
     ASSERT_EQ(Rows(board()->list).at(0)->TxtResultToday->text, "-");
 
+    // The hub announces the result as well, whenever the service notices it; refilling the row,
+    // it starts the blink anew, so the blink is watched only once both have come.
+    int announced = 0;
+    engine::Subscription announcements(SignalRConnection::BrodcastResponse, [&](const BroadcastDataModel& b) {
+        if (b.Method == Broadcast::MARKET_RESULT) ++announced;
+    });
     Admin({"declare", "Harbor Day", "45"});
     // The next market list: the catalogue's, which the board hears too.
     Click(board()->BtnAddMoreMarket);
     ASSERT_TRUE(Until([&] {
         return !Busy() && !board()->list.empty() && Rows(board()->list)[0]->TxtResultToday->text == "45";
     }));
+    ASSERT_TRUE(Until([&] { return announced > 0; }));
     Click(catalogue()->BtnBack);
 
     engine::Image* badge = Rows(board()->list)[0]->badge();
