@@ -349,8 +349,16 @@ TEST_F(HubConnectionTest, HubCallsGetTheirResultsOverEveryTransport) {
                 EXPECT_EQ(outcomes[i].error->Data.ToJson(), calls[i].data);
             }
         }
-        // Ids are strings from "0", as the server echoes them.
-        EXPECT_EQ(fresh.Invocations().at(0), "{\"H\":\"Event\",\"M\":\"Add\",\"A\":[40,2],\"I\":\"0\"}");
+        // Ids are strings from "0", as the server echoes them. Over HTTP every call is a request
+        // of its own, so the server may take them in any order.
+        std::vector<std::string> invocations = fresh.Invocations();
+        std::sort(invocations.begin(), invocations.end());
+        EXPECT_EQ(invocations, (std::vector<std::string>{
+                                   "{\"H\":\"Event\",\"M\":\"Add\",\"A\":[40,2],\"I\":\"0\"}",
+                                   "{\"H\":\"Event\",\"M\":\"Deny\",\"A\":[\"x\"],\"I\":\"3\"}",
+                                   "{\"H\":\"Event\",\"M\":\"Fail\",\"A\":[],\"I\":\"2\"}",
+                                   "{\"H\":\"Event\",\"M\":\"Void\",\"A\":[],\"I\":\"1\"}",
+                               }));
     }
 }
 
