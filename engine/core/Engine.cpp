@@ -95,6 +95,9 @@ void Engine::AdvanceFrames(int frames, double fps) {
         DateTime::AdvanceNow(dt);
         Tick(dt);
     }
+    // The frames stood for their own time: the next real-time frame does not count again the
+    // real time they took, only what passes from here.
+    if (S().lastRealtimeTick) S().lastRealtimeTick = std::chrono::steady_clock::now();
 }
 
 void Engine::TickRealtime() {
