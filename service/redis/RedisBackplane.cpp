@@ -113,6 +113,7 @@ void RedisBackplane::ConnectPublisher() {
         if (!self || self->m_stopped) return;
         if (!ok) return self->Retry(true);
         self->m_ready = self->m_reader && self->m_reader->connected() && self->m_positioned;
+        self->m_sending = 0;  // what was under way on the lost connection goes again
         self->Flush();
     });
 }
@@ -174,18 +175,24 @@ void RedisBackplane::Publish(BackplaneMessage message) {
                                      "t",           std::move(message.target),
                                      "h",           std::move(message.hub),
                                      "p",           std::move(message.payload)};
-    if (!m_publisher || !m_publisher->connected() || !m_unsent.empty()) {
-        m_unsent.push_back(std::move(command));
-        while (m_unsent.size() > kUnsentLimit) m_unsent.pop_front();
-        return;
-    }
-    m_publisher->Command(command, nullptr);
+    m_outbox.push_back(std::move(command));
+    if (m_outbox.size() > kUnsentLimit && m_sending == 0) m_outbox.pop_front();
+    Flush();
 }
 
 void RedisBackplane::Flush() {
-    while (!m_unsent.empty() && m_publisher && m_publisher->connected()) {
-        m_publisher->Command(m_unsent.front(), nullptr);
-        m_unsent.pop_front();
+    // Each message stays in the outbox until Redis took it: one lost with the connection goes
+    // again, in its place, over the next.
+    while (m_sending < m_outbox.size() && m_publisher && m_publisher->connected()) {
+        m_publisher->Command(m_outbox[m_sending], [weak = weak_from_this()](std::optional<RedisReply> reply) {
+            auto self = weak.lock();
+            if (!self || !reply || self->m_sending == 0) return;
+            if (reply->kind == RedisReply::Kind::Error)
+                self->m_log("backplane: Redis refused a message: " + reply->text);
+            self->m_outbox.pop_front();
+            --self->m_sending;
+        });
+        ++m_sending;
     }
 }
 

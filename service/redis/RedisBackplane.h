@@ -23,7 +23,8 @@ namespace service::redis {
 //     hubs->SetBackplane(backplane);
 //
 // A lost Redis connection is made again every second; the reader carries on from the last message
-// it heard and messages published meanwhile wait in order (a bounded number of them).
+// it heard, and messages published meanwhile, or sent but not taken when the connection went, wait
+// in order (a bounded number of them) and go once it is back.
 class RedisBackplane : public signalr::Backplane, public std::enable_shared_from_this<RedisBackplane> {
 public:
     // "redis://host:port"; nothing when the address is not one.
@@ -65,7 +66,9 @@ private:
     std::shared_ptr<RedisConnection> m_reader;
     boost::asio::steady_timer m_publisherRetry;
     boost::asio::steady_timer m_readerRetry;
-    std::deque<std::vector<std::string>> m_unsent;  // while the publisher is down
+    // What was published and Redis has not taken yet, in order; the first m_sending are sent.
+    std::deque<std::vector<std::string>> m_outbox;
+    std::size_t m_sending = 0;
     std::uint64_t m_position = 0;
     bool m_positioned = false;
     bool m_ready = false;

@@ -229,5 +229,21 @@ TEST_F(FarmTest, ANodeWithAnotherTokenKeyRefusesTheFarmsTokens) {
     other->Stop();
 }
 
+TEST_F(FarmTest, TheNodesCarryOnWhenRedisComesBack) {
+    auto onA = UserClient(*a, RegisterGuest(*a, "device-a"));
+    auto onB = UserClient(*b, RegisterGuest(*b, "device-b"));
+    ASSERT_TRUE(testing::RedisTestServer::Shared()->Restart());
+    // Sent while the nodes may not have noticed yet: it waits for the backplane, then goes.
+    BroadcastDataModel broadcast;
+    broadcast.Method = "chat";
+    broadcast.Data = wire::ToJsonValue(std::string("after the restart"));
+    Invoke(*onB, "PublicBroadcast", broadcast);
+    for (auto* client : {onA.get(), onB.get()}) {
+        auto call = client->NextCall(std::chrono::seconds(15));
+        ASSERT_TRUE(call);
+        EXPECT_EQ((*call)["M"], "OnPublicBroadcast");
+    }
+}
+
 }  // namespace
 }  // namespace service
