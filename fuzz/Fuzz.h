@@ -1,4 +1,5 @@
 #pragma once
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include <signal.h>
 #include <unistd.h>
 
 // Every target defines this; libFuzzer calls it, and so does FuzzReplay without libFuzzer.
@@ -27,14 +29,24 @@ inline void Require(bool holds, const char* what) {
 }
 
 // A folder of the process's own for a target's files, removed when it ends. It is on the memory
-// file system where there is one: the stores sync every write, which a disk makes slow.
+// file system where there is one: the stores sync every write, which a disk makes slow. libFuzzer
+// and a crash end the process without its exit handlers, so the folders of processes that are
+// gone are removed here too.
 inline const std::filesystem::path& ScratchFolder() {
     static const std::filesystem::path folder = [] {
+        constexpr std::string_view kPrefix = "brivane-fuzz-";
         std::error_code ec;
         std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
                                          ? std::filesystem::path("/dev/shm")
                                          : std::filesystem::temp_directory_path();
-        auto made = base / ("brivane-fuzz-" + std::to_string(::getpid()));
+        for (const auto& entry : std::filesystem::directory_iterator(base, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (!name.starts_with(kPrefix)) continue;
+            const long pid = std::strtol(name.c_str() + kPrefix.size(), nullptr, 10);
+            if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+                std::filesystem::remove_all(entry.path(), ec);
+        }
+        auto made = base / (std::string(kPrefix) + std::to_string(::getpid()));
         std::filesystem::remove_all(made, ec);
         std::filesystem::create_directories(made);
         std::atexit([] {
