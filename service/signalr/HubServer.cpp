@@ -152,14 +152,13 @@ void HubServer::SetBackplane(std::shared_ptr<Backplane> backplane) {
 }
 
 bool HubServer::IsFor(const Connection& connection, const BackplaneMessage& message) {
-    if (!connection.hubs().count(message.hub) && message.to != BackplaneMessage::To::Group) return false;
     switch (message.to) {
         case BackplaneMessage::To::Connection:
-            return message.target == connection.Id();
-        case BackplaneMessage::To::Group:
+            return message.target == connection.Id() && connection.hubs().count(message.hub) > 0;
+        case BackplaneMessage::To::Group:  // a group's name says its hub
             return connection.groups().count(message.target) > 0;
         case BackplaneMessage::To::All:
-            return true;
+            return connection.hubs().count(message.hub) > 0;
     }
     return false;
 }
