@@ -120,10 +120,18 @@ TEST_F(WholeAppLive, ASecondStartShowsTheSavedBoardBeforeTheFirstReplyThenTheFre
     Admin({"declare", "Sunrise Gold", "42"});
     log.Clear();
 
+    // The first picture is taken the moment the lobby's scene is built, when its board has just
+    // sent its request: a reply that comes back quickly is handled before that frame ends, so
+    // the end of the first frame may already show the fresh list.
     BoardFilm film;
-    auto hook = engine::Engine::AddFrameHook(engine::FramePhase::EndOfFrame, [&] {
-        if (!lobby()) return;
+    auto record = [&] {
         film.frames.push_back({Today(), Updated(), log.Contains("Response Api :: market-list")});
+    };
+    auto opened = engine::SceneManager::activeSceneChanged.Subscribe([&](engine::Scene, engine::Scene) {
+        if (lobby() && film.frames.empty()) record();
+    });
+    auto hook = engine::Engine::AddFrameHook(engine::FramePhase::EndOfFrame, [&] {
+        if (lobby()) record();
     });
     StartApp();
     ASSERT_TRUE(Until([&] { return lobby() && Today() == std::vector<std::string>{"-", "42"}; }));
