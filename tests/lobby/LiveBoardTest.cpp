@@ -281,7 +281,9 @@ TEST_F(LiveBoardTest, TheOfflineBannerShowsWhileTheLinkIsDownAndGoesWhenItIsBack
         SCOPED_TRACE(step.name);
         step.act();
         EXPECT_EQ(BannerShown(), step.banner);
-        if (step.banner) EXPECT_EQ(Banner(), "Offline \u2014 showing results from 08:00");
+        if (step.banner) {
+            EXPECT_EQ(Banner(), "Offline \u2014 showing results from 08:00");
+        }
         EXPECT_EQ(Updated(), "Updated 08:00");
     }
 }

@@ -206,8 +206,9 @@ TEST_F(ApiControllerLoaderTest, EachOperationShowsItsLoaderUntilItsReplyHidesIt)
         c.send(*world.api);
         EXPECT_EQ(world.DataLoaderShown(), c.shown == Shown::DataLoader);
         EXPECT_EQ(world.LoaderShown(), c.shown == Shown::Loading);
-        if (c.shown == Shown::Loading)
+        if (c.shown == Shown::Loading) {
             EXPECT_EQ(world.manager->ApplicationLoader->TxtLoader->text, "Loading");
+        }
 
         ASSERT_TRUE(StartupWorld::Pump([&] { return replies == i + 1; }));
         EXPECT_EQ(Envelopes().back().Method, c.method);
