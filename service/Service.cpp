@@ -367,7 +367,15 @@ asio::awaitable<void> Service::Impl::AnnounceResults() {
         auto changed = watch->Changed();
         if (changed.empty() || users.empty()) return news;
         news.markets = workers[worker].markets->List(0, changed);
-        for (std::int64_t user : users) news.follows[user] = workers[worker].store->Follows(user);
+        // Only whether each user follows the announced markets matters: one read per market, not
+        // one per user (thousands of them on a busy node).
+        for (std::int64_t user : users) news.follows[user];
+        for (const auto& market : changed) {
+            for (std::int64_t follower : workers[worker].store->Followers(market.Id)) {
+                if (auto follows = news.follows.find(follower); follows != news.follows.end())
+                    follows->second.insert(market.Id);
+            }
+        }
         return news;
     };
     ResultNews news = co_await pool->Run(kResultWatchClient, std::move(gather));

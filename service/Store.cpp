@@ -299,6 +299,14 @@ std::set<std::int64_t> Store::Follows(std::int64_t userId) {
     return markets;
 }
 
+std::vector<std::int64_t> Store::Followers(std::int64_t marketId) {
+    Statement query(*m_db, "SELECT user_id FROM follows WHERE market_id = $1");
+    query.Bind(1, marketId);
+    std::vector<std::int64_t> users;
+    while (query.Step()) users.push_back(query.Int(0));
+    return users;
+}
+
 bool Store::SetFollow(std::int64_t userId, std::int64_t marketId, bool follow) {
     Statement change(*m_db,
                      follow ? "INSERT INTO follows(user_id, market_id) VALUES ($1, $2) ON CONFLICT DO NOTHING"

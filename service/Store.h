@@ -113,6 +113,8 @@ public:
                                 std::int64_t now);
 
     std::set<std::int64_t> Follows(std::int64_t userId);
+    // The users who follow a market.
+    std::vector<std::int64_t> Followers(std::int64_t marketId);
     bool SetFollow(std::int64_t userId, std::int64_t marketId, bool follow);
 
     bool PutDevice(const Device& device, std::int64_t now);

@@ -91,8 +91,10 @@ TEST_P(StoreTest, FollowsAndDevicesChangeInPlace) {
     store->SetFollow(user->Id, market, true);
     store->SetFollow(user->Id, market, true);
     EXPECT_EQ(store->Follows(user->Id), (std::set<std::int64_t>{market}));
+    EXPECT_EQ(store->Followers(market), (std::vector<std::int64_t>{user->Id}));
     store->SetFollow(user->Id, market, false);
     EXPECT_TRUE(store->Follows(user->Id).empty());
+    EXPECT_TRUE(store->Followers(market).empty());
 
     Device device{user->Id, "device-a", "installer", "1.0", "model", "name", "token-1", "os", "1", "2", "ip"};
     store->PutDevice(device, 0);
