@@ -100,9 +100,10 @@ bool IsNullLiteral(od::value& value) {
 
 // A number as the document reads it: an integer that fits 64 signed bits, else one that fits 64
 // unsigned bits, else (with a fraction or an exponent) a floating value; any other is refused.
-// A floating value of more significant digits than 64 bits hold is left to the document: the
-// parser's slower path for those misreads some (0.0100000000000000000000 as 1.59e-09), and so
-// does its reading that classifies numbers, which is not used.
+// A floating value of more significant digits than 64 bits hold is left to the document: in the
+// simdjson 3.0 this builds against, On-Demand's slower path for those misreads some
+// (0.0100000000000000000000 as 1.59e-09), and so does its reading that classifies numbers, which
+// is therefore not used.
 struct Numeral {
     od::number_type type;
     int64_t integer = 0;
@@ -235,15 +236,15 @@ Direct ReadDirect(FieldKind kind, od::value& value, const Pass& pass, void* fiel
             return value.get_bool().get(*static_cast<bool*>(field)) ? Direct::Failed : Direct::Read;
         case FieldKind::Int32:
         case FieldKind::Int64: {
-            // A failed attempt leaves the number unread: a fraction or one out of range is the
-            // field's own read to convert or refuse.
+            // A failed attempt leaves the number unread: a fraction or one past 64 bits is the
+            // field's own read to convert or refuse. One read but out of range is refused anyway.
             int64_t v;
             if (!StartsNumber(c) || value.get_int64().get(v)) return Direct::Other;
             if (kind == FieldKind::Int64) {
                 *static_cast<int64_t*>(field) = v;
                 return Direct::Read;
             }
-            if (v < INT32_MIN || v > INT32_MAX) return Direct::Other;
+            if (v < INT32_MIN || v > INT32_MAX) return Direct::Failed;
             *static_cast<int32_t*>(field) = static_cast<int32_t>(v);
             return Direct::Read;
         }
