@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Time.h"
 #include "engine/device/PushMessaging.h"
 #include "engine/time/CultureInfo.h"
 #include "engine/time/DateTime.h"
@@ -94,6 +95,17 @@ TEST_F(LobbyControllerTest, TheClockShowsDayMonthYearAndTwelveHourTimeInTheCultu
     engine::DateTime::SetNow(engine::DateTime(2024, 11, 25, 0, 7, 3, engine::DateTimeKind::Local));
     engine::Engine::AdvanceFrames(1);
     EXPECT_EQ(screens.lobby->TxtClock->text, "25.11.24 12:07:03 vorm.");
+}
+
+// Frames come only when asked for: the clock asks for the one that shows its next second.
+TEST_F(LobbyControllerTest, TheClockAsksForTheFrameOfItsNextSecond) {
+    engine::DateTime::SetNow(
+        engine::DateTime(2024, 3, 2, 13, 5, 9, engine::DateTimeKind::Local).AddMilliseconds(250));
+    Open();
+    engine::Engine::Advance(3);  // what opening started has settled
+    const double start = engine::Time::unscaledTime();
+    EXPECT_EQ(screens.lobby->TxtClock->text, "02/03/24 01:05:12 PM");
+    EXPECT_NEAR(engine::Engine::NextFrameTime() - start, 0.75, 0.02);
 }
 
 TEST_F(LobbyControllerTest, ATokenIsForwardedOncePerNotificationAndAnEmptyOneNotAtAll) {

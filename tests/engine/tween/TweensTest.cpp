@@ -6,6 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/NetworkPump.h"
 #include "engine/core/Time.h"
 #include "engine/tween/TweenShortcuts.h"
 #include "engine/ui/RectTransform.h"
@@ -87,6 +88,20 @@ TEST_F(TweensTest, AResetOfTheEngineKillsEveryTween) {
     Engine::Reset();
     EXPECT_FALSE(tween.IsActive());
     EXPECT_EQ(Tweens::PlayingCount(), 0);
+}
+
+// The event-driven loop runs frames only when asked: a tween asks while it plays, and its end
+// lets the loop sleep.
+TEST_F(TweensTest, APlayingTweenAsksForEveryFrameUntilItEnds) {
+    Engine::AdvanceFrames(1);
+    EXPECT_EQ(Engine::NextFrameTime(), NetworkPump::kNever);
+    Tweens::To([] { return 0.0f; }, [](float) {}, 1, 0.5f);
+    EXPECT_LE(Engine::NextFrameTime(), Time::unscaledTime());
+    Engine::Advance(0.25);
+    EXPECT_LE(Engine::NextFrameTime(), Time::unscaledTime());
+    Engine::Advance(0.5);
+    EXPECT_EQ(Tweens::PlayingCount(), 0);
+    EXPECT_EQ(Engine::NextFrameTime(), NetworkPump::kNever);
 }
 
 }  // namespace
