@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <future>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -70,7 +71,9 @@ int main(int argc, char** argv) {
         device = *profile;
     }
     engine::CultureInfo::SetCurrentCulture(device.culture);
-    if (!device.reduceMotion) device.reduceMotion = engine::Application::DesktopPrefersReducedMotion();
+    // Asked while the data folder and the service get ready, answered before the first frame.
+    std::future<bool> desktopReducesMotion;
+    if (!device.reduceMotion) desktopReducesMotion = engine::Application::AskDesktopPrefersReducedMotion();
     if (options->dataFolder) {
         device.persistentDataPath = *options->dataFolder;
         device.temporaryCachePath = engine::Path::Combine(*options->dataFolder, "cache");
@@ -98,6 +101,7 @@ int main(int argc, char** argv) {
     }
     if (auto checked = settings.Check(); !checked) return Fail("settings: " + checked.Error(), 2);
 
+    if (desktopReducesMotion.valid()) device.reduceMotion = desktopReducesMotion.get();
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     AppRunner runner(settings, {options->headless, options->dumpUi, options->quitAfter, options->back,

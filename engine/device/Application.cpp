@@ -173,6 +173,10 @@ bool Application::DesktopPrefersReducedMotion() {
     return answer.starts_with("false");
 }
 
+std::future<bool> Application::AskDesktopPrefersReducedMotion() {
+    return std::async(std::launch::async, &Application::DesktopPrefersReducedMotion);
+}
+
 NetworkReachability Application::internetReachability() {
     return DeviceProfile::Current().internetReachability;
 }

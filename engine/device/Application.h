@@ -1,4 +1,5 @@
 #pragma once
+#include <future>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,9 @@ public:
     // The desktop's own wish, where it has one: GNOME's enable-animations switched off (asked
     // of gsettings, when it is installed). False when nothing says so.
     static bool DesktopPrefersReducedMotion();
+    // The same, asked on a thread of its own: a start-up goes on while gsettings runs, and
+    // takes the answer when it needs it.
+    static std::future<bool> AskDesktopPrefersReducedMotion();
 
     // Keep running while not in the foreground; the desktop always does, the flag is kept.
     static inline bool runInBackground = false;
