@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "engine/image/Color.h"
@@ -20,6 +21,9 @@ struct DecodedImage {
 bool IsPng(std::span<const uint8_t> data);
 bool IsJpeg(std::span<const uint8_t> data);
 std::optional<DecodedImage> DecodePng(std::span<const uint8_t> data, int maxSize);
+// The width and height from a PNG's header, without decoding its pixels; nothing when the
+// header does not read or the image is larger than maxSize either way.
+std::optional<std::pair<int, int>> PngSize(std::span<const uint8_t> data, int maxSize);
 std::optional<DecodedImage> DecodeJpeg(std::span<const uint8_t> data, int maxSize);
 std::vector<uint8_t> EncodePng(std::span<const Color32> pixels, int width, int height, bool withAlpha);
 std::vector<uint8_t> EncodeJpeg(std::span<const Color32> pixels, int width, int height, int quality);

@@ -22,6 +22,18 @@ bool IsPng(std::span<const uint8_t> data) {
     return data.size() >= 8 && png_sig_cmp(data.data(), 0, 8) == 0;
 }
 
+std::optional<std::pair<int, int>> PngSize(std::span<const uint8_t> data, int maxSize) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    ImageGuard guard{image};
+    if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) return std::nullopt;
+    if (image.width == 0 || image.height == 0 || image.width > static_cast<png_uint_32>(maxSize) ||
+        image.height > static_cast<png_uint_32>(maxSize))
+        return std::nullopt;
+    return std::pair{static_cast<int>(image.width), static_cast<int>(image.height)};
+}
+
 std::optional<DecodedImage> DecodePng(std::span<const uint8_t> data, int maxSize) {
     png_image image;
     std::memset(&image, 0, sizeof image);

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "engine/device/File.h"
+#include "engine/image/ImageCodecs.h"
 #include "engine/image/Sprite.h"
 #include "engine/image/Texture2D.h"
 
@@ -72,7 +73,10 @@ std::shared_ptr<Texture2D> TextureAt(const std::string& file) {
     auto bytes = File::ReadAllBytes(file);
     if (!bytes) return nullptr;
     auto texture = std::make_shared<Texture2D>(2, 2);
-    if (!texture->LoadImage(*bytes)) return nullptr;
+    // The app's own images are whole; most are decoded only when first drawn.
+    const bool loaded =
+        codecs::IsPng(*bytes) ? texture->LoadImageWhenUsed(std::move(*bytes)) : texture->LoadImage(*bytes);
+    if (!loaded) return nullptr;
     texture->name = fs::path(file).stem().string();
     s_textures[file] = texture;
     return texture;

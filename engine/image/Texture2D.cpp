@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Log.h"
 #include "engine/image/ImageCodecs.h"
 #include "engine/image/ScreenCapture.h"
 
@@ -35,16 +36,19 @@ Color32 Texture2D::Stored(Color color) const {
 }
 
 Color Texture2D::GetPixel(int x, int y) const {
+    Decode();
     if (m_pixels.empty()) return Color::clear();
     return m_pixels[Index(std::clamp(x, 0, m_width - 1), std::clamp(y, 0, m_height - 1))];
 }
 
 void Texture2D::SetPixel(int x, int y, Color color) {
+    Decode();
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;
     m_pixels[Index(x, y)] = Stored(color);
 }
 
 Color Texture2D::GetPixelBilinear(float u, float v) const {
+    Decode();
     if (m_pixels.empty()) return Color::clear();
     float fx = u * m_width - 0.5f;
     float fy = v * m_height - 0.5f;
@@ -58,10 +62,12 @@ Color Texture2D::GetPixelBilinear(float u, float v) const {
 }
 
 std::vector<Color> Texture2D::GetPixels() const {
+    Decode();
     return std::vector<Color>(m_pixels.begin(), m_pixels.end());
 }
 
 std::vector<Color> Texture2D::GetPixels(int x, int y, int blockWidth, int blockHeight) const {
+    Decode();
     if (x < 0 || y < 0 || blockWidth <= 0 || blockHeight <= 0 || x + blockWidth > m_width ||
         y + blockHeight > m_height)
         return {};
@@ -73,6 +79,7 @@ std::vector<Color> Texture2D::GetPixels(int x, int y, int blockWidth, int blockH
 }
 
 std::vector<Color32> Texture2D::GetPixels32() const {
+    Decode();
     return m_pixels;
 }
 
@@ -81,6 +88,7 @@ bool Texture2D::SetPixels(std::span<const Color> colors) {
 }
 
 bool Texture2D::SetPixels(int x, int y, int blockWidth, int blockHeight, std::span<const Color> colors) {
+    Decode();
     if (x < 0 || y < 0 || blockWidth < 0 || blockHeight < 0 || x + blockWidth > m_width ||
         y + blockHeight > m_height || colors.size() != static_cast<size_t>(blockWidth) * blockHeight)
         return false;
@@ -91,6 +99,7 @@ bool Texture2D::SetPixels(int x, int y, int blockWidth, int blockHeight, std::sp
 }
 
 bool Texture2D::SetPixels32(std::span<const Color32> colors) {
+    Decode();
     if (colors.size() != m_pixels.size()) return false;
     std::copy(colors.begin(), colors.end(), m_pixels.begin());
     if (m_format == TextureFormat::RGB24)
@@ -112,6 +121,7 @@ bool Texture2D::Reinitialize(int width, int height, TextureFormat format, bool m
     m_height = height;
     m_format = format;
     m_mipChain = mipChain;
+    m_pending.clear();
     m_pixels.assign(static_cast<size_t>(width) * height, Stored(Color::clear()));
     return true;
 }
@@ -126,6 +136,7 @@ bool Texture2D::LoadImage(std::span<const uint8_t> data) {
         format = TextureFormat::RGB24;
     }
     if (!image) return false;
+    m_pending.clear();
     m_width = image->width;
     m_height = image->height;
     m_format = format;
@@ -134,15 +145,43 @@ bool Texture2D::LoadImage(std::span<const uint8_t> data) {
     return true;
 }
 
+bool Texture2D::LoadImageWhenUsed(std::vector<uint8_t> png) {
+    auto size = codecs::PngSize(png, MaxSize);
+    if (!size) return false;
+    m_width = size->first;
+    m_height = size->second;
+    m_format = TextureFormat::RGBA32;
+    m_pixels.clear();
+    m_pending = std::move(png);
+    ++m_updateCount;
+    return true;
+}
+
+void Texture2D::Decode() const {
+    if (m_pending.empty()) return;
+    auto image = codecs::DecodePng(m_pending, MaxSize);
+    m_pending.clear();
+    m_pending.shrink_to_fit();
+    if (image && image->width == m_width && image->height == m_height) {
+        m_pixels = std::move(image->pixels);
+    } else {
+        Log::Error("Texture '" + name + "': its image does not decode; it reads transparent");
+        m_pixels.assign(static_cast<size_t>(m_width) * m_height, Color32(0, 0, 0, 0));
+    }
+}
+
 std::vector<uint8_t> Texture2D::EncodeToPNG() const {
+    Decode();
     return codecs::EncodePng(m_pixels, m_width, m_height, m_format == TextureFormat::RGBA32);
 }
 
 std::vector<uint8_t> Texture2D::EncodeToJPG(int quality) const {
+    Decode();
     return codecs::EncodeJpeg(m_pixels, m_width, m_height, quality);
 }
 
 void Texture2D::ReadPixels(Rect source, int destX, int destY) {
+    Decode();
     auto frame = ScreenCapture::CaptureScreenshotAsTexture();
     int sx = static_cast<int>(source.x), sy = static_cast<int>(source.y);
     int w = static_cast<int>(source.width), h = static_cast<int>(source.height);

@@ -50,7 +50,10 @@ public:
     // The block must lie inside the texture; otherwise the result is empty.
     std::vector<Color> GetPixels(int x, int y, int blockWidth, int blockHeight) const;
     std::vector<Color32> GetPixels32() const;
-    std::span<const Color32> pixelData() const { return m_pixels; }
+    std::span<const Color32> pixelData() const {
+        Decode();
+        return m_pixels;
+    }
     // The count must be width × height (or the block's size inside the texture); otherwise
     // nothing changes and the result is false.
     bool SetPixels(std::span<const Color> colors);
@@ -71,6 +74,11 @@ public:
     // Replaces size and pixels with a PNG (now RGBA32) or JPEG (now RGB24) image. On bytes that
     // are neither, or are damaged, the texture is left as it was and the result is false.
     bool LoadImage(std::span<const uint8_t> data);
+    // Takes a PNG image's size now and decodes its pixels the first time anything reads or
+    // writes them: for the images that come with the app, which a start-up may not draw at all
+    // (a headless run draws nothing). False, the texture left as it was, when the bytes are no
+    // PNG of an allowed size; pixels that turn out damaged when decoded read transparent.
+    bool LoadImageWhenUsed(std::vector<uint8_t> png);
     // PNG keeps the format's channels (RGB for RGB24, RGBA for RGBA32); JPEG drops alpha.
     // Quality is clamped to 1..100. Empty on failure.
     std::vector<uint8_t> EncodeToPNG() const;
@@ -83,13 +91,17 @@ public:
 private:
     size_t Index(int x, int y) const { return static_cast<size_t>(y) * m_width + x; }
     Color32 Stored(Color color) const;
+    // The image LoadImageWhenUsed left for later, if any, into the pixels.
+    void Decode() const;
 
     int m_width = 0;
     int m_height = 0;
     TextureFormat m_format;
     bool m_mipChain;
     uint64_t m_updateCount = 0;
-    std::vector<Color32> m_pixels;
+    // Filled from m_pending on first use.
+    mutable std::vector<Color32> m_pixels;
+    mutable std::vector<uint8_t> m_pending;
 };
 
 }  // namespace engine

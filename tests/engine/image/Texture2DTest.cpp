@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,43 @@ TEST(Texture2DTest, APngRoundTripKeepsEveryPixelAndTheAlpha) {
     EXPECT_EQ(loaded.height(), 2);
     EXPECT_EQ(loaded.format(), TextureFormat::RGBA32);
     EXPECT_EQ(loaded.GetPixels32(), source.GetPixels32());
+}
+
+// The app's own images decode when first used: the size is there at once, the pixels the same
+// as an eager load's, and whatever touches them first (a read, a write, an encoding) sees them.
+TEST(Texture2DTest, APngLoadedForLaterHasItsSizeAtOnceAndItsPixelsWhenFirstUsed) {
+    Texture2D source = Gradient(64, 32);
+    const auto png = source.EncodeToPNG();
+    struct Use {
+        const char* what;
+        std::function<void(Texture2D&)> touch;
+    };
+    for (const Use& use : std::vector<Use>{
+             {"a read", [](Texture2D& t) { (void)t.GetPixel(3, 2); }},
+             {"a write", [](Texture2D& t) { t.SetPixel(0, 0, Color::clear()); }},
+             {"an encoding", [](Texture2D& t) { (void)t.EncodeToPNG(); }},
+         }) {
+        SCOPED_TRACE(use.what);
+        Texture2D later(2, 2, TextureFormat::RGB24);
+        ASSERT_TRUE(later.LoadImageWhenUsed(png));
+        EXPECT_EQ(later.width(), 64);
+        EXPECT_EQ(later.height(), 32);
+        EXPECT_EQ(later.format(), TextureFormat::RGBA32);
+        use.touch(later);
+        std::vector<Color32> expected = source.GetPixels32();
+        if (std::string(use.what) == "a write") expected[0] = Color32(0, 0, 0, 0);
+        EXPECT_EQ(later.GetPixels32(), expected);
+    }
+
+    Texture2D refused(2, 2);
+    EXPECT_FALSE(refused.LoadImageWhenUsed({'n', 'o', 't', ' ', 'p', 'n', 'g'}));
+    EXPECT_EQ(refused.width(), 2);
+    // A header that reads over pixels that do not: the texture reads transparent.
+    auto cut = png;
+    cut.resize(cut.size() - 40);
+    Texture2D damaged(2, 2);
+    ASSERT_TRUE(damaged.LoadImageWhenUsed(cut));
+    EXPECT_EQ(damaged.GetPixels32(), std::vector<Color32>(64 * 32, Color32(0, 0, 0, 0)));
 }
 
 TEST(Texture2DTest, AnRgb24TextureEncodesAsRgbPngWithoutAlpha) {
