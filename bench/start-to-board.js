@@ -25,7 +25,21 @@ const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'brivane-start-'));
 
 const now = () => Number(process.hrtime.bigint()) / 1e6;
 
+// What the bench is doing, for the watchdog: a step that hangs ends the run with its name.
+let step = 'start';
+let stepAt = now();
+function Step(name) {
+  step = name;
+  stepAt = now();
+}
+setInterval(() => {
+  if (now() - stepAt < 60000) return;
+  console.error(`start-to-board: no progress for a minute in: ${step}`);
+  process.exit(1);
+}, 1000).unref();
+
 function processStart() {
+  Step('process start');
   const start = now();
   const result = spawnSync(brivane, ['--help'], { stdio: 'ignore' });
   if (result.status !== 0) throw new Error('brivane --help failed');
@@ -34,6 +48,7 @@ function processStart() {
 
 // Milliseconds from spawning the app until its dump shows the board with `rows` rows.
 function startToBoard(folder, rows) {
+  Step(`start to board (${rows} rows) in ${folder}`);
   return new Promise((resolve, reject) => {
     const start = now();
     const child = spawn(brivane, ['--headless', '--data', folder, '--quit-after', '20'],
@@ -67,6 +82,7 @@ function startToBoard(folder, rows) {
 async function existingFolder(rows) {
   const folder = fs.mkdtempSync(path.join(scratch, 'existing-'));
   await startToBoard(folder, 0);
+  Step('follow');
   const follow = spawnSync(path.join(build, 'bench/bench_board'), ['follow', folder, String(rows)],
     { stdio: ['ignore', 'ignore', 'inherit'] });
   if (follow.status !== 0) throw new Error('cannot follow the markets');
@@ -75,6 +91,7 @@ async function existingFolder(rows) {
 }
 
 function startService() {
+  Step('service');
   const settings = path.join(scratch, 'service.json');
   const apiKey = crypto.randomBytes(8).toString('hex');
   fs.writeFileSync(settings, JSON.stringify({
@@ -99,6 +116,7 @@ function startService() {
 // Medians of a set of serial round trips (one process, many repetitions): each request's and
 // the three's together.
 function roundTripFloor(svc) {
+  Step('round trips');
   const result = spawnSync(roundTrips, [svc.url, svc.apiKey, 'bench-device', '50'], { encoding: 'utf8' });
   if (result.status !== 0) throw new Error('bench_round_trips failed: ' + result.stderr);
   const reps = result.stdout.trim().split('\n').map((line) => line.split(' ').map(Number));
@@ -129,6 +147,8 @@ async function main() {
     figures.fresh.push(await startToBoard(fs.mkdtempSync(path.join(scratch, 'fresh-')), 0));
     figures.existing.push(await startToBoard(existing, followed));
   }
+  Step('done');
+  svc.child.kill('SIGTERM');
   fs.rmSync(scratch, { recursive: true, force: true });
 
   const row = (name, values) => {
