@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <future>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -71,9 +70,7 @@ int main(int argc, char** argv) {
         device = *profile;
     }
     engine::CultureInfo::SetCurrentCulture(device.culture);
-    // Asked while the data folder and the service get ready, answered before the first frame.
-    std::future<bool> desktopReducesMotion;
-    if (!device.reduceMotion) desktopReducesMotion = engine::Application::AskDesktopPrefersReducedMotion();
+    if (!device.reduceMotion) engine::Application::FollowDesktopReducedMotion();
     if (options->dataFolder) {
         device.persistentDataPath = *options->dataFolder;
         device.temporaryCachePath = engine::Path::Combine(*options->dataFolder, "cache");
@@ -101,7 +98,6 @@ int main(int argc, char** argv) {
     }
     if (auto checked = settings.Check(); !checked) return Fail("settings: " + checked.Error(), 2);
 
-    if (desktopReducesMotion.valid()) device.reduceMotion = desktopReducesMotion.get();
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
     AppRunner runner(settings, {options->headless, options->dumpUi, options->quitAfter, options->back,

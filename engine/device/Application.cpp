@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <future>
 #include <vector>
 
 #include "engine/device/DeviceProfile.h"
@@ -16,6 +17,9 @@
 namespace engine {
 
 namespace {
+
+// The desktop's answer on its way, when FollowDesktopReducedMotion asked for it.
+std::future<bool> s_desktopReducesMotion;
 
 bool s_quitRequested = false;
 int s_quitExitCode = 0;
@@ -162,7 +166,10 @@ std::string Application::DesktopDownloadsFolder() {
 }
 
 bool Application::reduceMotion() {
-    return DeviceProfile::Current().reduceMotion.value_or(false);
+    auto& profile = DeviceProfile::Current();
+    if (!profile.reduceMotion && s_desktopReducesMotion.valid())
+        profile.reduceMotion = s_desktopReducesMotion.get();
+    return profile.reduceMotion.value_or(false);
 }
 
 bool Application::DesktopPrefersReducedMotion() {
@@ -173,8 +180,8 @@ bool Application::DesktopPrefersReducedMotion() {
     return answer.starts_with("false");
 }
 
-std::future<bool> Application::AskDesktopPrefersReducedMotion() {
-    return std::async(std::launch::async, &Application::DesktopPrefersReducedMotion);
+void Application::FollowDesktopReducedMotion() {
+    s_desktopReducesMotion = std::async(std::launch::async, &Application::DesktopPrefersReducedMotion);
 }
 
 NetworkReachability Application::internetReachability() {

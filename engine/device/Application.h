@@ -1,5 +1,4 @@
 #pragma once
-#include <future>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,15 +26,15 @@ public:
     // user-dirs.dirs names, else ~/Downloads.
     static std::string DesktopDownloadsFolder();
     static NetworkReachability internetReachability();
-    // Whether what would blink or move should stand still: the profile's reduceMotion, off
-    // when it says nothing.
+    // Whether what would blink or move should stand still: the profile's reduceMotion; when it
+    // says nothing, the desktop's answer if it was asked (FollowDesktopReducedMotion), else off.
     static bool reduceMotion();
     // The desktop's own wish, where it has one: GNOME's enable-animations switched off (asked
     // of gsettings, when it is installed). False when nothing says so.
     static bool DesktopPrefersReducedMotion();
-    // The same, asked on a thread of its own: a start-up goes on while gsettings runs, and
-    // takes the answer when it needs it.
-    static std::future<bool> AskDesktopPrefersReducedMotion();
+    // Asks that on a thread of its own, for reduceMotion to take when first asked: a start-up
+    // goes on while gsettings runs, and only what blinks waits for its answer.
+    static void FollowDesktopReducedMotion();
 
     // Keep running while not in the foreground; the desktop always does, the flag is kept.
     static inline bool runInBackground = false;
