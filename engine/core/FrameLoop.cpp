@@ -73,10 +73,10 @@ double FrameLoop::FrameDueAt(double now) {
     m_tokens = std::min<double>(kBurst, m_tokens + (now - m_tokensAt) / std::max(m_interval, 1e-9));
     m_tokensAt = now;
     const double paceAt = m_lastFrame + m_interval;
-    if (Engine::HasUrgentWork()) return m_tokens >= 1 ? now : std::max(now, paceAt);
+    if (Engine::HasUrgentWork()) return m_dueAt = m_tokens >= 1 ? now : std::max(now, paceAt);
     const double wanted = ToLoopTime(Engine::NextFrameTime());
-    if (wanted >= kForever) return kForever;
-    return std::max(wanted, paceAt);
+    if (wanted >= kForever) return m_dueAt = kForever;
+    return m_dueAt = std::max(wanted, paceAt);
 }
 
 double FrameLoop::ToLoopTime(double engineTime) const {
@@ -93,7 +93,10 @@ double FrameLoop::MoveEngineClock(double now) {
 
 void FrameLoop::Frame(double now) {
     if (now < m_lastFrame + m_interval) m_tokens = std::max(0.0, m_tokens - 1);
-    m_lastFrame = now;
+    // The pace is kept from when the frame was due, not from when the wait ended: a wake a
+    // fraction of a millisecond late at every frame would otherwise add up to 57 frames a
+    // second. A frame later than a whole interval starts the pace afresh instead of catching up.
+    m_lastFrame = m_dueAt <= now && now - m_dueAt < m_interval ? m_dueAt : now;
     ++m_frames;
     Engine::Tick(MoveEngineClock(now));
 }

@@ -60,6 +60,7 @@ private:
     double m_virtualNow = 0;
     double m_engineAt = 0;  // the loop time the engine's clock was last brought to
     double m_lastFrame = -kForever;
+    double m_dueAt = kForever;  // when the frame FrameDueAt last named was due
     double m_tokens = kBurst;
     double m_tokensAt = 0;
     int64_t m_frames = 0;
