@@ -41,14 +41,15 @@
 #include <thread>
 #include <vector>
 
+#include "bench/ApiForm.h"
 #include "net/wire/Actor.h"
-#include "net/wire/ApiDataModel.h"
-#include "net/wire/BaseDataModel.h"
-#include "net/wire/Encrypt.h"
 #include "net/wire/Json.h"
-#include "net/wire/OrderedMap.h"
 
 namespace {
+
+using bench::ApiForm;
+using bench::ApiReply;
+using bench::UrlEncode;
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -64,20 +65,6 @@ struct Options {
     int connections = 6000, users = 1000, runs = 3, seconds = 10, concurrency = 64, threads = 4;
     std::string apiKey, gameKey;
 };
-
-std::string UrlEncode(std::string_view text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            char escape[4];
-            std::snprintf(escape, sizeof escape, "%%%02X", c);
-            out += escape;
-        }
-    }
-    return out;
-}
 
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -138,24 +125,6 @@ private:
     std::optional<beast::tcp_stream> m_stream;
     beast::flat_buffer m_buffer;
 };
-
-std::string ApiForm(std::string_view method, const wire::OrderedMap<std::string>& params,
-                    const std::string& key) {
-    BaseDataModel request;
-    request.Method = std::string(method);
-    request.Data = wire::ToJsonValue(params);
-    return "Data=" + UrlEncode(*Encrypt::ToEncrypt(wire::Serialize(request), key));
-}
-
-std::optional<BaseDataModel> ApiReply(const std::optional<std::string>& body, const std::string& key) {
-    if (!body) return std::nullopt;
-    auto outer = wire::Deserialize<ApiDataModel>(*body);
-    if (!outer || !outer->Data) return std::nullopt;
-    auto plain = Encrypt::ToDecrypt(*outer->Data, key);
-    if (!plain) return std::nullopt;
-    auto envelope = wire::Deserialize<BaseDataModel>(*plain);
-    return envelope ? std::optional<BaseDataModel>(*envelope) : std::nullopt;
-}
 
 // Registers `count` guests through the front, `lanes` at a time; their user ids.
 std::vector<std::string> RegisterUsers(const Options& options, asio::ip::tcp::endpoint front) {

@@ -26,14 +26,15 @@
 #include <string>
 #include <vector>
 
-#include "net/wire/ApiDataModel.h"
-#include "net/wire/BaseDataModel.h"
-#include "net/wire/Encrypt.h"
+#include "bench/ApiForm.h"
 #include "net/wire/Json.h"
-#include "net/wire/OrderedMap.h"
 #include "service/Service.h"
 
 namespace {
+
+using bench::ApiForm;
+using bench::ApiReply;
+using bench::UrlEncode;
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
@@ -54,20 +55,6 @@ std::string RandomText(std::size_t length) {
     std::string text(length, '0');
     for (char& c : text) c = digits[random() % 36];
     return text;
-}
-
-std::string UrlEncode(std::string_view text) {
-    std::string out;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
-            out += static_cast<char>(c);
-        } else {
-            char escape[4];
-            std::snprintf(escape, sizeof escape, "%%%02X", c);
-            out += escape;
-        }
-    }
-    return out;
 }
 
 // One kept-alive connection from a chosen source address; reopened when the service closes it.
@@ -126,24 +113,6 @@ private:
     std::optional<beast::tcp_stream> m_stream;
     beast::flat_buffer m_buffer;
 };
-
-std::string ApiForm(std::string_view method, const wire::OrderedMap<std::string>& params,
-                    const std::string& key) {
-    BaseDataModel request;
-    request.Method = std::string(method);
-    request.Data = wire::ToJsonValue(params);
-    return "Data=" + UrlEncode(*Encrypt::ToEncrypt(wire::Serialize(request), key));
-}
-
-std::optional<BaseDataModel> ApiReply(const std::optional<std::string>& body, const std::string& key) {
-    if (!body) return std::nullopt;
-    auto outer = wire::Deserialize<ApiDataModel>(*body);
-    if (!outer || !outer->Data) return std::nullopt;
-    auto plain = Encrypt::ToDecrypt(*outer->Data, key);
-    if (!plain) return std::nullopt;
-    auto envelope = wire::Deserialize<BaseDataModel>(*plain);
-    return envelope ? std::optional<BaseDataModel>(*envelope) : std::nullopt;
-}
 
 double Percentile(std::vector<double> values, double p) {
     if (values.empty()) return 0;
