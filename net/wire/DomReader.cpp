@@ -9,6 +9,7 @@
 #include "net/wire/FieldSearch.h"
 #include "net/wire/JsonValue.h"
 #include "net/wire/JsonWriter.h"
+#include "net/wire/ParserLease.h"
 
 namespace wire::detail {
 
@@ -286,35 +287,12 @@ private:
     const dom::element m_element;
 };
 
-constexpr size_t kLargestPooledText = 1 << 20;
-
-struct ParseSlot {
-    dom::parser parser;
-    std::string buffer;
-    bool busy = false;
-};
-
 // The root of the parsed text for `use`, or the parse failure.
 bool Parse(std::string_view json, size_t capacity, FunctionRef<bool(const dom::element&)> use,
            std::string& error) {
-    thread_local ParseSlot t_slot;
-    std::optional<ParseSlot> local;
-    // A read that parses again from inside a callback, or a very large text, gets a parser of its own.
-    ParseSlot& slot = t_slot.busy || json.size() > kLargestPooledText ? local.emplace() : t_slot;
-    slot.busy = true;
-    struct Release {
-        ParseSlot& s;
-        ~Release() { s.busy = false; }
-    } release{slot};
-
-    const char* text = json.data();
-    if (capacity < json.size() + kJsonPadding) {
-        slot.buffer.reserve(json.size() + kJsonPadding);
-        slot.buffer.assign(json);
-        text = slot.buffer.data();
-    }
+    ParserLease<dom::parser> lease(json, capacity);
     dom::element root;
-    if (auto e = slot.parser.parse(text, json.size(), false).get(root)) {
+    if (auto e = lease.parser().parse(lease.text(), json.size(), false).get(root)) {
         error = Describe(e);
         return false;
     }

@@ -15,6 +15,7 @@
 
 #include "net/wire/FieldSearch.h"
 #include "net/wire/JsonValue.h"
+#include "net/wire/ParserLease.h"
 
 namespace wire::detail {
 
@@ -27,7 +28,6 @@ namespace {
 constexpr int kDeepestChecked = 64;
 // The most elements an array is guessed to have from the size of its first one.
 constexpr size_t kLargestGuess = 4096;
-constexpr size_t kLargestPooledText = 1 << 20;
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\n' || c == '\r' || c == '\t';
@@ -484,12 +484,6 @@ private:
     Pass& m_pass;
 };
 
-struct PassSlot {
-    od::parser parser;
-    std::string buffer;
-    bool busy = false;
-};
-
 }  // namespace
 
 bool ReadInOnePass(std::string_view json, size_t capacity, FunctionRef<bool(JsonReader&)> read,
@@ -498,31 +492,16 @@ bool ReadInOnePass(std::string_view json, size_t capacity, FunctionRef<bool(Json
     const auto first = std::find_if_not(json.begin(), json.end(), IsSpace);
     if (first == json.end() || (*first != '{' && *first != '[')) return false;
 
-    thread_local PassSlot t_slot;
-    std::optional<PassSlot> local;
-    // A read that starts another from inside a callback, or a very large text, gets a parser of its own.
-    PassSlot& slot = t_slot.busy || json.size() > kLargestPooledText ? local.emplace() : t_slot;
-    slot.busy = true;
-    struct Release {
-        PassSlot& s;
-        ~Release() { s.busy = false; }
-    } release{slot};
-
-    const char* text = json.data();
-    const bool inPlace = capacity >= json.size() + kJsonPadding;
-    if (!inPlace) {
-        slot.buffer.reserve(json.size() + kJsonPadding);
-        slot.buffer.assign(json);
-        text = slot.buffer.data();
-        capacity = slot.buffer.capacity();
-    }
+    ParserLease<od::parser> lease(json, capacity);
+    const char* text = lease.text();
     od::document document;
     od::value root;
-    if (slot.parser.iterate(text, json.size(), capacity).get(document) || document.get_value().get(root))
+    if (lease.parser().iterate(text, json.size(), lease.capacity()).get(document) ||
+        document.get_value().get(root))
         return false;
     const auto* escape = static_cast<const char*>(std::memchr(text, '\\', json.size()));
     Pass pass{text + json.size(), escape ? escape : text + json.size(), values,
-              source && inPlace ? &source : nullptr};
+              source && lease.inPlace() ? &source : nullptr};
     JsonReader::Error error;
     PassReader reader(root, pass, error);
     if (!read(reader) || pass.broken) return false;
