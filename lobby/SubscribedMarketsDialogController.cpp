@@ -105,7 +105,8 @@ std::string SubscribedMarketsDialogController::ShareText() {
 void SubscribedMarketsDialogController::OnMarketResult(const MarketModel& market) {
     for (std::size_t i = 0; i < m_shown.size() && i < list.size(); ++i) {
         if (m_shown[i].MarketId != market.MarketId) continue;
-        if (list[i]) list[i]->GetComponent<::ItemMarket>()->SetData(market);
+        // The same result again (another node's announcement, a resync) would restart the blink.
+        if (list[i] && m_shown[i] != market) list[i]->GetComponent<::ItemMarket>()->SetData(market);
         m_shown[i] = market;
         Confirm();
         break;

@@ -131,6 +131,34 @@ TEST_F(LiveBoardTest, AnAnnouncedResultFillsItsRowInPlaceAndItBlinks) {
     EXPECT_FALSE(DataLoaderShown());
 }
 
+TEST_F(LiveBoardTest, AnnouncingTheResultAlreadyShownKeepsItsBlinkInStep) {
+    Open();
+    Reply(kList);
+    const MarketModel declared = Market("2", "Sunrise Gold", true, "42", "34", true);
+    Announce(declared);
+    engine::Engine::Advance(0.5);
+    ItemMarket* row = Rows(board->list)[1];
+    ASSERT_EQ(row->badge()->color, engine::Color(1, 0, 0, 1));
+
+    // Every node of a farm may announce it, and a resync lists it again: the blink goes on.
+    DateTime::SetNow(kMorning.AddMinutes(15));
+    Announce(declared);
+    EXPECT_EQ(row->badge()->color, engine::Color(1, 0, 0, 1));
+    engine::Engine::Advance(0.5);
+    EXPECT_EQ(row->badge()->color.a, 0);
+    EXPECT_EQ(Updated(), "Updated 08:15");
+
+    board->AllMarketsDialog->InitDialog();
+    Reply(kList);
+    const MarketModel other = Market("1", "Morning Star", true, "05", "12", true);
+    Announce(other);
+    ItemMarket* entry = Rows(board->AllMarketsDialog->list)[0];
+    engine::Engine::Advance(0.5);
+    ASSERT_EQ(entry->badge()->color, engine::Color(1, 0, 0, 1));
+    Announce(other);
+    EXPECT_EQ(entry->badge()->color, engine::Color(1, 0, 0, 1));
+}
+
 TEST_F(LiveBoardTest, BroadcastsThatAreNotAResultOfAShownMarketChangeNothing) {
     Open();
     Reply(kList);

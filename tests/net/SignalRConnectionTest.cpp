@@ -179,7 +179,9 @@ TEST_P(RaiseApiReplyTest, GivesExactlyOneApiEnvelopeOnTheFrameThread) {
     EXPECT_EQ(reply.Status, c.delivered);
     EXPECT_EQ(reply.Method, c.method);
     EXPECT_EQ(reply.Message, c.message);
-    if (c.logged) EXPECT_TRUE(log.Contains(std::string("Response API :: market-list unusable: ") + c.logged));
+    if (c.logged) {
+        EXPECT_TRUE(log.Contains(std::string("Response API :: market-list unusable: ") + c.logged));
+    }
     EXPECT_TRUE(onFrameThread);
 }
 
