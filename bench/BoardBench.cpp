@@ -46,12 +46,12 @@ int Usage() {
 }
 
 int Follow(const std::string& folder, int rows) {
-    std::string error;
-    auto store = service::Store::Open(engine::Path::Combine(folder, "service.db"), error);
-    if (!store) {
-        std::cerr << "bench_board: " << error << '\n';
+    auto opened = service::Store::Open(engine::Path::Combine(folder, "service.db"));
+    if (!opened) {
+        std::cerr << "bench_board: " << opened.Error() << '\n';
         return 1;
     }
+    auto& store = *opened;
     service::SystemClock clock;
     service::MarketBook book(*store, clock, service::Settings{}.UtcOffset());
     service::Database::Transaction transaction(store->database());

@@ -220,9 +220,9 @@ int main(int argc, char** argv) {
         if (!app.WaitFor("TxtUpdated text=\"Updated ")) return Fail("the app did not reach its board");
     }
     {
-        std::string error;
-        auto store = service::Store::Open((folder / "service.db").string(), error);
-        if (!store) return Fail(error);
+        auto opened = service::Store::Open((folder / "service.db").string());
+        if (!opened) return Fail(opened.Error());
+        auto& store = *opened;
         // The app's guest is the service's first user.
         auto user = store->FindUser(1001);
         auto market = store->FindMarket(kMarket);

@@ -76,9 +76,9 @@ struct World {
         settings.GameServerKey = kGameKey;
         settings.BrandName = kBrand;
         settings.PublicUrl = "http://127.0.0.1:5080";
-        std::string error;
-        store = service::Store::Open((fuzz::ScratchFolder() / "service.db").string(), error);
-        fuzz::Require(store != nullptr, "the store opens");
+        auto opened = service::Store::Open((fuzz::ScratchFolder() / "service.db").string());
+        fuzz::Require(opened.Ok(), "the store opens");
+        store = std::move(*opened);
         markets = std::make_unique<service::MarketBook>(*store, clock, 0);
         markets->Seed();
         api = std::make_unique<service::ApiEndpoint>(

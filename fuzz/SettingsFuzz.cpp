@@ -41,10 +41,9 @@ void Deployment(std::string_view text) {
 }
 
 void Service(std::string_view text) {
-    std::string error;
-    auto settings = service::Settings::FromJson(text, error, "/srv/brivane");
+    auto settings = service::Settings::FromJson(text, "/srv/brivane");
     if (!settings) {
-        fuzz::Require(!error.empty(), "a refusal says why");
+        fuzz::Require(!settings.Error().empty(), "a refusal says why");
         return;
     }
     if (auto checked = settings->Check(); !checked) {

@@ -130,17 +130,17 @@ int AdminCommands::Run(const Settings& settings, const std::vector<std::string>&
         err << "commands:\n" << Usage();
         return 2;
     }
-    std::string error;
-    auto store = Store::Open(settings.Database, error);
-    if (!store) {
-        err << "cannot open data file " << settings.Database << ": " << error << "\n";
+    auto opened = Store::Open(settings.Database);
+    if (!opened) {
+        err << "cannot open data file " << settings.Database << ": " << opened.Error() << "\n";
         return 1;
     }
-    MarketBook book(*store, clock, settings.UtcOffset());
+    Store& store = **opened;
+    MarketBook book(store, clock, settings.UtcOffset());
     book.Seed();
-    if (args[0] == "maintenance") return Maintenance(*store, args, out, err);
-    if (args[0] == "release") return Release(*store, args, out, err);
-    if (args[0] == "declare") return Declare(*store, book, args, out, err);
+    if (args[0] == "maintenance") return Maintenance(store, args, out, err);
+    if (args[0] == "release") return Release(store, args, out, err);
+    if (args[0] == "declare") return Declare(store, book, args, out, err);
     return List(book, out);
 }
 

@@ -44,13 +44,9 @@ BaseDataModel Ok(std::string_view method, const T& data, std::string message) {
 }
 
 // A parameter that must be there and not be empty.
-std::optional<std::string> Require(const wire::OrderedMap<std::string>& params, std::string_view name,
-                                   std::string& error) {
+engine::Result<std::string> Require(const wire::OrderedMap<std::string>& params, std::string_view name) {
     const std::string* value = params.Get(name);
-    if (!value || value->empty()) {
-        error = "Missing parameter '" + std::string(name) + "'.";
-        return std::nullopt;
-    }
+    if (!value || value->empty()) return engine::Failure("Missing parameter '" + std::string(name) + "'.");
     return *value;
 }
 
@@ -160,17 +156,17 @@ BaseDataModel ApiEndpoint::UserRegistration(const Params& params, const std::str
         return Fail(std::string(Api::USER_REGISTRATION),
                     "Too many registrations from this address. Try again in a minute.");
     }
-    std::string error;
-    auto regTypeText = Require(params, Param::REG_TYPE, error);
-    if (!regTypeText) return Fail(std::string(Api::USER_REGISTRATION), error);
+    auto regTypeText = Require(params, Param::REG_TYPE);
+    if (!regTypeText) return Fail(std::string(Api::USER_REGISTRATION), regTypeText.Error());
     auto regType = wire::ParseEnum<RegType>(*regTypeText);
     if (regType != RegType::GUEST) {
         return Fail(std::string(Api::USER_REGISTRATION),
                     "Registration as " + *regTypeText + " is not offered; register as GUEST.");
     }
-    auto loginId = Require(params, Param::LOGIN_ID, error);
-    auto password = loginId ? Require(params, Param::PASSWORD, error) : std::nullopt;
-    if (!password) return Fail(std::string(Api::USER_REGISTRATION), error);
+    auto loginId = Require(params, Param::LOGIN_ID);
+    if (!loginId) return Fail(std::string(Api::USER_REGISTRATION), loginId.Error());
+    auto password = Require(params, Param::PASSWORD);
+    if (!password) return Fail(std::string(Api::USER_REGISTRATION), password.Error());
     const std::string* otp = params.Get(Param::OTP);
     if (!m_settings.GuestOtp.empty() && (!otp || *otp != m_settings.GuestOtp)) {
         return Fail(std::string(Api::USER_REGISTRATION), "Wrong one-time password.");
@@ -196,10 +192,10 @@ BaseDataModel ApiEndpoint::UserRegistration(const Params& params, const std::str
 }
 
 BaseDataModel ApiEndpoint::UserLogin(const Params& params) {
-    std::string error;
-    auto loginId = Require(params, Param::LOGIN_ID, error);
-    auto password = loginId ? Require(params, Param::PASSWORD, error) : std::nullopt;
-    if (!password) return Fail(std::string(Api::USER_LOGIN), error);
+    auto loginId = Require(params, Param::LOGIN_ID);
+    if (!loginId) return Fail(std::string(Api::USER_LOGIN), loginId.Error());
+    auto password = Require(params, Param::PASSWORD);
+    if (!password) return Fail(std::string(Api::USER_LOGIN), password.Error());
     auto user = m_store.FindUserByLogin(*loginId);
     if (!user || !m_passwords.Matches(*password, user->PasswordHash)) {
         return Fail(std::string(Api::USER_LOGIN), std::string(kBadLogin));
@@ -210,15 +206,14 @@ BaseDataModel ApiEndpoint::UserLogin(const Params& params) {
 }
 
 BaseDataModel ApiEndpoint::UpdateDeviceInfo(const Params& params) {
-    std::string error;
-    auto user = FindUser(params, error);
-    if (!user) return Fail(std::string(Api::UPDATE_DEVICE_INFO), error);
+    auto user = FindUser(params);
+    if (!user) return Fail(std::string(Api::UPDATE_DEVICE_INFO), user.Error());
     // The user id is no secret; the account's Guid, which only its own profile carries, is.
     const std::string* guid = params.Get(Param::GUID);
     if (!guid || *guid != user->Guid)
         return Fail(std::string(Api::UPDATE_DEVICE_INFO), std::string(kUnknownUser));
-    auto deviceId = Require(params, Param::DEVICE_ID, error);
-    if (!deviceId) return Fail(std::string(Api::UPDATE_DEVICE_INFO), error);
+    auto deviceId = Require(params, Param::DEVICE_ID);
+    if (!deviceId) return Fail(std::string(Api::UPDATE_DEVICE_INFO), deviceId.Error());
 
     auto get = [&](std::string_view name) { return params.Get(name) ? *params.Get(name) : std::string(); };
     Device device{user->Id,
@@ -243,18 +238,18 @@ BaseDataModel ApiEndpoint::UpdateDeviceInfo(const Params& params) {
 }
 
 BaseDataModel ApiEndpoint::MarketList(const Params& params, std::string_view method) {
-    std::string error;
-    auto user = FindUser(params, error);
-    if (!user) return Fail(std::string(method), error);
+    auto user = FindUser(params);
+    if (!user) return Fail(std::string(method), user.Error());
     return Markets(*user, method);
 }
 
 BaseDataModel ApiEndpoint::MarketSubscribe(const Params& params) {
-    std::string error;
-    auto user = FindUser(params, error);
-    auto market = user ? FindMarket(params, error) : std::nullopt;
-    auto subscribe = market ? Require(params, Param::IS_SUBSCRIBE, error) : std::nullopt;
-    if (!subscribe) return Fail(std::string(Api::MARKET_SUBSCRIBE), error);
+    auto user = FindUser(params);
+    if (!user) return Fail(std::string(Api::MARKET_SUBSCRIBE), user.Error());
+    auto market = FindMarket(params);
+    if (!market) return Fail(std::string(Api::MARKET_SUBSCRIBE), market.Error());
+    auto subscribe = Require(params, Param::IS_SUBSCRIBE);
+    if (!subscribe) return Fail(std::string(Api::MARKET_SUBSCRIBE), subscribe.Error());
     std::string flag = signalr::ToLower(*subscribe);
     if (flag != "true" && flag != "false") {
         return Fail(std::string(Api::MARKET_SUBSCRIBE), "IsSubscribe must be True or False.");
@@ -266,12 +261,14 @@ BaseDataModel ApiEndpoint::MarketSubscribe(const Params& params) {
 }
 
 BaseDataModel ApiEndpoint::MarketMonthResult(const Params& params) {
-    std::string error;
-    auto start = Require(params, Param::START_MONTH, error);
-    auto end = start ? Require(params, Param::END_MONTH, error) : std::nullopt;
-    auto year = end ? Require(params, Param::YEAR, error) : std::nullopt;
-    auto market = year ? FindMarket(params, error) : std::nullopt;
-    if (!market) return Fail(std::string(Api::MARKET_MONTH_RESULT), error);
+    auto start = Require(params, Param::START_MONTH);
+    if (!start) return Fail(std::string(Api::MARKET_MONTH_RESULT), start.Error());
+    auto end = Require(params, Param::END_MONTH);
+    if (!end) return Fail(std::string(Api::MARKET_MONTH_RESULT), end.Error());
+    auto year = Require(params, Param::YEAR);
+    if (!year) return Fail(std::string(Api::MARKET_MONTH_RESULT), year.Error());
+    auto market = FindMarket(params);
+    if (!market) return Fail(std::string(Api::MARKET_MONTH_RESULT), market.Error());
     auto startMonth = Integer(*start), endMonth = Integer(*end), yearNumber = Integer(*year);
     auto grid = startMonth && endMonth && yearNumber
                     ? m_markets.Grid(*market, *yearNumber, *startMonth, *endMonth)
@@ -288,26 +285,26 @@ BaseDataModel ApiEndpoint::MarketMonthResult(const Params& params) {
     return Ok(Api::MARKET_MONTH_RESULT, games, "OK");
 }
 
-std::optional<User> ApiEndpoint::FindUser(const Params& params, std::string& error) {
-    auto userId = Require(params, Param::USER_ID, error);
-    if (!userId) return std::nullopt;
+engine::Result<User> ApiEndpoint::FindUser(const Params& params) {
+    auto userId = Require(params, Param::USER_ID);
+    if (!userId) return engine::Failure(userId.Error());
     std::int64_t id = 0;
     auto [end, ec] = std::from_chars(userId->data(), userId->data() + userId->size(), id);
     auto user =
         ec == std::errc() && end == userId->data() + userId->size() ? m_store.FindUser(id) : std::nullopt;
-    if (!user) error = std::string(kUnknownUser);
-    return user;
+    if (!user) return engine::Failure(std::string(kUnknownUser));
+    return std::move(*user);
 }
 
-std::optional<Market> ApiEndpoint::FindMarket(const Params& params, std::string& error) {
-    auto marketId = Require(params, Param::MARKET_ID, error);
-    if (!marketId) return std::nullopt;
+engine::Result<Market> ApiEndpoint::FindMarket(const Params& params) {
+    auto marketId = Require(params, Param::MARKET_ID);
+    if (!marketId) return engine::Failure(marketId.Error());
     std::int64_t id = 0;
     auto [end, ec] = std::from_chars(marketId->data(), marketId->data() + marketId->size(), id);
     auto market = ec == std::errc() && end == marketId->data() + marketId->size() ? m_store.FindMarketById(id)
                                                                                   : std::nullopt;
-    if (!market) error = "Unknown market '" + *marketId + "'.";
-    return market;
+    if (!market) return engine::Failure("Unknown market '" + *marketId + "'.");
+    return std::move(*market);
 }
 
 BaseDataModel ApiEndpoint::Profile(const User& user) {

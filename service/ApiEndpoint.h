@@ -1,8 +1,8 @@
 #pragma once
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/core/Result.h"
 #include "net/wire/BaseDataModel.h"
 #include "net/wire/OrderedMap.h"
 #include "service/Clock.h"
@@ -43,8 +43,8 @@ private:
     BaseDataModel MarketSubscribe(const Params& params);
     BaseDataModel MarketMonthResult(const Params& params);
 
-    std::optional<User> FindUser(const Params& params, std::string& error);
-    std::optional<Market> FindMarket(const Params& params, std::string& error);
+    engine::Result<User> FindUser(const Params& params);
+    engine::Result<Market> FindMarket(const Params& params);
     std::int64_t Now() const;
     BaseDataModel Profile(const User& user);
     BaseDataModel Markets(const User& user, std::string_view method);

@@ -40,11 +40,9 @@ std::string CommandLine::Folder() const {
 }
 
 engine::Result<Settings> CommandLine::FromFile() const {
-    std::string error;
-    auto loaded = Settings::FromFile(*settingsFile, error);
-    if (!loaded) return engine::Failure(error);
-    if (dataFolder) loaded->Database = DataFolder::Database(*dataFolder);
-    return std::move(*loaded);
+    auto loaded = Settings::FromFile(*settingsFile);
+    if (loaded && dataFolder) loaded->Database = DataFolder::Database(*dataFolder);
+    return loaded;
 }
 
 engine::Result<Settings> CommandLine::ServiceSettings() const {

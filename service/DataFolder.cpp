@@ -20,9 +20,8 @@ constexpr std::size_t kKeyFileBytes = 32;
 constexpr int kKeyTextBytes = 24;
 
 engine::Result<std::string> KeyText(const std::filesystem::path& keyStore, const std::string& name) {
-    std::string error;
-    auto key = KeyFile::GetOrCreate((keyStore / (name + ".key")).string(), kKeyFileBytes, error);
-    if (!key) return engine::Failure(error);
+    auto key = KeyFile::GetOrCreate((keyStore / (name + ".key")).string(), kKeyFileBytes);
+    if (!key) return key;
     unsigned char text[4 * kKeyTextBytes / 3 + 1];
     EVP_EncodeBlock(text, reinterpret_cast<const unsigned char*>(key->data()), kKeyTextBytes);
     return std::string(reinterpret_cast<const char*>(text), 4 * kKeyTextBytes / 3);

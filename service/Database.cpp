@@ -28,22 +28,17 @@ bool Database::IsServer(std::string_view where) {
     return where.starts_with("postgresql://") || where.starts_with("postgres://");
 }
 
-std::unique_ptr<Database> Database::Open(const std::string& where, std::string& error) {
-    if (IsServer(where)) return PostgresDatabase::Open(where, error);
-    return SqliteDatabase::Open(where, error);
+engine::Result<std::unique_ptr<Database>> Database::Open(const std::string& where) {
+    if (IsServer(where)) return PostgresDatabase::Open(where);
+    return SqliteDatabase::Open(where);
 }
 
-bool Database::Migrate(std::span<const Migration> migrations, std::string& error) {
+engine::Result<void> Database::Migrate(std::span<const Migration> migrations) {
     Transaction transaction(*this);
-    if (!Execute("CREATE TABLE IF NOT EXISTS schema_version(version INTEGER PRIMARY KEY)")) {
-        error = this->error();
-        return false;
-    }
+    if (!Execute("CREATE TABLE IF NOT EXISTS schema_version(version INTEGER PRIMARY KEY)"))
+        return engine::Failure(error());
     Statement current(*this, "SELECT COALESCE(MAX(version), 0) FROM schema_version");
-    if (!current.Step()) {
-        error = this->error();
-        return false;
-    }
+    if (!current.Step()) return engine::Failure(error());
     const std::int64_t version = current.Int(0);
     int newest = 0;
     for (const Migration& migration : migrations) {
@@ -51,21 +46,15 @@ bool Database::Migrate(std::span<const Migration> migrations, std::string& error
         if (migration.version <= version) continue;
         Statement record(*this, "INSERT INTO schema_version(version) VALUES ($1)");
         record.Bind(1, migration.version);
-        if (!Execute(migration.sql) || !record.Run()) {
-            error = "schema step " + std::to_string(migration.version) + ": " + this->error();
-            return false;
-        }
+        if (!Execute(migration.sql) || !record.Run())
+            return engine::Failure("schema step " + std::to_string(migration.version) + ": " + error());
     }
     if (version > newest) {
-        error = "the schema is at version " + std::to_string(version) + ", newer than this service's " +
-                std::to_string(newest);
-        return false;
+        return engine::Failure("the schema is at version " + std::to_string(version) +
+                               ", newer than this service's " + std::to_string(newest));
     }
-    if (!transaction.Commit()) {
-        error = this->error();
-        return false;
-    }
-    return true;
+    if (!transaction.Commit()) return engine::Failure(error());
+    return {};
 }
 
 Database::Transaction::Transaction(Database& database)

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/Result.h"
+
 namespace service {
 
 class Database;
@@ -64,8 +66,8 @@ public:
     enum class Engine { Sqlite, Postgres };
 
     // "postgresql://..." (or "postgres://...") connects to a server; anything else is a file
-    // path. Nothing when it cannot be opened; the reason goes to `error`.
-    static std::unique_ptr<Database> Open(const std::string& where, std::string& error);
+    // path. Fails with the reason when it cannot be opened.
+    static engine::Result<std::unique_ptr<Database>> Open(const std::string& where);
     static bool IsServer(std::string_view where);
 
     virtual ~Database() = default;
@@ -80,7 +82,7 @@ public:
 
     // Brings the schema to the newest of `migrations`; one process at a time does it, so nodes
     // starting together apply each step once. Fails on a schema newer than any step known here.
-    bool Migrate(std::span<const Migration> migrations, std::string& error);
+    engine::Result<void> Migrate(std::span<const Migration> migrations);
 
     // A transaction that rolls back unless committed. On both engines writers take turns: a
     // transaction begun waits until no other writer's is open. One begun inside another joins

@@ -28,12 +28,10 @@ Found Read(const std::string& path, std::size_t bytes, std::string& key) {
 
 // Written whole under a temporary name, then linked into place: the link fails if another
 // process got there first, and its key is the one both use.
-bool Create(const std::string& path, std::size_t bytes, std::string& error) {
+engine::Result<void> Create(const std::string& path, std::size_t bytes) {
     std::string key(bytes, '\0');
-    if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), static_cast<int>(bytes)) != 1) {
-        error = "no random bytes for a new key";
-        return false;
-    }
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), static_cast<int>(bytes)) != 1)
+        return engine::Failure("no random bytes for a new key");
     std::string tmp = path + ".new-" + std::to_string(::getpid());
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     bool written = fd >= 0 && ::write(fd, key.data(), bytes) == static_cast<ssize_t>(bytes);
@@ -43,38 +41,29 @@ bool Create(const std::string& path, std::size_t bytes, std::string& error) {
     OPENSSL_cleanse(key.data(), key.size());
     if (!written) {
         ::unlink(tmp.c_str());
-        error = "cannot write " + tmp + ": " + std::strerror(writeErrno);
-        return false;
+        return engine::Failure("cannot write " + tmp + ": " + std::strerror(writeErrno));
     }
     int rc = ::link(tmp.c_str(), path.c_str());
     int linkErrno = errno;
     ::unlink(tmp.c_str());
-    if (rc != 0 && linkErrno != EEXIST) {
-        error = "cannot store " + path + ": " + std::strerror(linkErrno);
-        return false;
-    }
-    return true;
+    if (rc != 0 && linkErrno != EEXIST)
+        return engine::Failure("cannot store " + path + ": " + std::strerror(linkErrno));
+    return {};
 }
 
 }  // namespace
 
-std::optional<std::string> KeyFile::GetOrCreate(const std::string& path, std::size_t bytes,
-                                                std::string& error) {
+engine::Result<std::string> KeyFile::GetOrCreate(const std::string& path, std::size_t bytes) {
     std::string key;
     Found found = Read(path, bytes, key);
     if (found == Found::Key) return key;
-    if (found == Found::Unreadable) {
-        error = "cannot read " + path + ": " + std::strerror(errno);
-        return std::nullopt;
-    }
-    if (found == Found::Damaged && ::unlink(path.c_str()) != 0 && errno != ENOENT) {
-        error = "cannot replace the damaged " + path + ": " + std::strerror(errno);
-        return std::nullopt;
-    }
-    if (!Create(path, bytes, error)) return std::nullopt;
+    if (found == Found::Unreadable)
+        return engine::Failure("cannot read " + path + ": " + std::strerror(errno));
+    if (found == Found::Damaged && ::unlink(path.c_str()) != 0 && errno != ENOENT)
+        return engine::Failure("cannot replace the damaged " + path + ": " + std::strerror(errno));
+    if (auto created = Create(path, bytes); !created) return engine::Failure(created.Error());
     if (Read(path, bytes, key) == Found::Key) return key;
-    error = "cannot read " + path;
-    return std::nullopt;
+    return engine::Failure("cannot read " + path);
 }
 
 }  // namespace service

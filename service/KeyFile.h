@@ -1,7 +1,8 @@
 #pragma once
 #include <cstddef>
-#include <optional>
 #include <string>
+
+#include "engine/core/Result.h"
 
 namespace service {
 
@@ -9,10 +10,9 @@ namespace service {
 // bytes made the first time, read back after. Two processes starting at once agree on one key.
 class KeyFile {
 public:
-    // The key of `bytes` bytes at `path`; nothing, with `error` set, when it can be neither read
-    // nor made. A file of another size is damaged and is replaced by a new key.
-    static std::optional<std::string> GetOrCreate(const std::string& path, std::size_t bytes,
-                                                  std::string& error);
+    // The key of `bytes` bytes at `path`; fails with the reason when it can be neither read nor
+    // made. A file of another size is damaged and is replaced by a new key.
+    static engine::Result<std::string> GetOrCreate(const std::string& path, std::size_t bytes);
 };
 
 }  // namespace service

@@ -100,13 +100,10 @@ private:
     bool m_executed = false;
 };
 
-std::unique_ptr<Database> PostgresDatabase::Open(const std::string& uri, std::string& error) {
+engine::Result<std::unique_ptr<Database>> PostgresDatabase::Open(const std::string& uri) {
     auto database = std::unique_ptr<PostgresDatabase>(new PostgresDatabase(uri));
-    if (!database->Reconnect()) {
-        error = database->m_error;
-        return nullptr;
-    }
-    return database;
+    if (!database->Reconnect()) return engine::Failure(database->m_error);
+    return std::unique_ptr<Database>(std::move(database));
 }
 
 PostgresDatabase::PostgresDatabase(std::string uri) : m_uri(std::move(uri)) {}

@@ -16,7 +16,7 @@ namespace service {
 // the order they number them, and never wait on each other's rows in a circle.
 class PostgresDatabase : public Database {
 public:
-    static std::unique_ptr<Database> Open(const std::string& uri, std::string& error);
+    static engine::Result<std::unique_ptr<Database>> Open(const std::string& uri);
     ~PostgresDatabase() override;
 
     Engine engine() const override { return Engine::Postgres; }

@@ -135,11 +135,13 @@ struct Service::Impl {
     // The key of the hub's tokens: the setting, which a farm's nodes share, else one kept beside
     // the data file so that clients resume their connections after a restart; in-memory data or
     // data on a server without the setting gets one for this run.
-    std::optional<std::string> TokenKey();
+    engine::Result<std::string> TokenKey();
     // Connects the hub to the other nodes through the Backplane setting's Redis, waiting a few
     // seconds for it (the event loop runs here until then): a node that cannot reach its farm
     // does not start.
-    bool JoinBackplane();
+    engine::Result<void> JoinBackplane();
+    // A connection of its own to the data.
+    engine::Result<std::unique_ptr<Store>> OpenStore() const;
     void WatchResults();
     asio::awaitable<void> AnnounceResults();
     bool watching = false;  // on the I/O thread: until Stop
@@ -174,22 +176,26 @@ bool Service::Start() {
         s.error = "cannot listen on \"" + s.settings.Listen + "\": expected host:port";
     if (!s.error.empty()) return false;
 
-    s.store = Store::Open(s.settings.Database, s.error);
-    if (!s.store) {
-        s.error = "cannot open data file " + s.settings.Database + ": " + s.error;
+    auto store = s.OpenStore();
+    if (!store) {
+        s.error = store.Error();
         return false;
     }
+    s.store = std::move(*store);
     const int utcOffset = s.settings.UtcOffset();
     s.markets = std::make_unique<MarketBook>(*s.store, *s.clock, utcOffset);
     s.markets->Seed();
     auto tokenKey = s.TokenKey();
-    if (!tokenKey) return false;
-    auto watched = Store::Open(s.settings.Database, s.error);
-    if (!watched) {
-        s.error = "cannot open data file " + s.settings.Database + ": " + s.error;
+    if (!tokenKey) {
+        s.error = tokenKey.Error();
         return false;
     }
-    s.watch = std::make_unique<ResultWatch>(std::move(watched), *s.clock, utcOffset);
+    auto watched = s.OpenStore();
+    if (!watched) {
+        s.error = watched.Error();
+        return false;
+    }
+    s.watch = std::make_unique<ResultWatch>(std::move(*watched), *s.clock, utcOffset);
 
     s.io = std::make_unique<asio::io_context>();
     s.hubs = std::make_shared<signalr::HubServer>(s.io->get_executor(), s.settings.Hub, std::move(*tokenKey));
@@ -207,18 +213,24 @@ bool Service::Start() {
     s.registrations = std::make_unique<RegistrationLimit>(s.settings.RegistrationsPerMinute);
     for (int i = 0; i < s.settings.WorkerCount(); ++i) {
         Impl::Worker worker;
-        worker.store = Store::Open(s.settings.Database, s.error);
-        if (!worker.store) {
-            s.error = "cannot open data file " + s.settings.Database + ": " + s.error;
+        auto workerStore = s.OpenStore();
+        if (!workerStore) {
+            s.error = workerStore.Error();
             return false;
         }
+        worker.store = std::move(*workerStore);
         worker.markets = std::make_unique<MarketBook>(*worker.store, *s.clock, utcOffset);
         worker.api = std::make_unique<ApiEndpoint>(*worker.store, *worker.markets, s.settings, *s.clock,
                                                    *s.passwords, *s.registrations, s.log);
         s.workers.push_back(std::move(worker));
     }
     s.pool = std::make_unique<WorkerPool>(s.workers.size());
-    if (!s.settings.Backplane.empty() && !s.JoinBackplane()) return false;
+    if (!s.settings.Backplane.empty()) {
+        if (auto joined = s.JoinBackplane(); !joined) {
+            s.error = joined.Error();
+            return false;
+        }
+    }
     s.server->Start();
     s.watchTimer = std::make_unique<asio::steady_timer>(*s.io);
     s.watching = true;
@@ -316,7 +328,7 @@ std::string Service::url() const {
     return "http://" + host() + ":" + std::to_string(port());
 }
 
-std::optional<std::string> Service::Impl::TokenKey() {
+engine::Result<std::string> Service::Impl::TokenKey() {
     if (!settings.HubTokenKey.empty()) return settings.HubTokenKey;
     if (settings.Database == ":memory:") return std::string();
     if (Database::IsServer(settings.Database)) {
@@ -326,17 +338,15 @@ std::optional<std::string> Service::Impl::TokenKey() {
     }
     auto folder = std::filesystem::path(settings.Database).parent_path();
     std::string path = (folder / kTokenKeyFile).string();
-    auto key = KeyFile::GetOrCreate(path, kTokenKeyBytes, error);
-    if (!key) error = "cannot keep the hub's token key: " + error;
+    auto key = KeyFile::GetOrCreate(path, kTokenKeyBytes);
+    if (!key) return engine::Failure("cannot keep the hub's token key: " + key.Error());
     return key;
 }
 
-bool Service::Impl::JoinBackplane() {
+engine::Result<void> Service::Impl::JoinBackplane() {
     auto backplane = redis::RedisBackplane::Open(io->get_executor(), settings.Backplane, log);
-    if (!backplane) {
-        error = "the backplane must be a redis://host:port address (setting Backplane)";
-        return false;
-    }
+    if (!backplane)
+        return engine::Failure("the backplane must be a redis://host:port address (setting Backplane)");
     hubs->SetBackplane(backplane);
     auto until = std::chrono::steady_clock::now() + kBackplaneWait;
     while (!backplane->ready() && std::chrono::steady_clock::now() < until) {
@@ -344,11 +354,14 @@ bool Service::Impl::JoinBackplane() {
         io->run_for(std::chrono::milliseconds(20));
     }
     io->restart();
-    if (!backplane->ready()) {
-        error = "cannot reach the backplane at " + settings.Backplane;
-        return false;
-    }
-    return true;
+    if (!backplane->ready()) return engine::Failure("cannot reach the backplane at " + settings.Backplane);
+    return {};
+}
+
+engine::Result<std::unique_ptr<Store>> Service::Impl::OpenStore() const {
+    auto store = Store::Open(settings.Database);
+    if (!store) return engine::Failure("cannot open data file " + settings.Database + ": " + store.Error());
+    return store;
 }
 
 void Service::Impl::WatchResults() {

@@ -30,25 +30,18 @@ bool KeyLengthOk(const std::string& key) {
 
 }  // namespace
 
-std::optional<Settings> Settings::FromFile(const std::string& path, std::string& error) {
+engine::Result<Settings> Settings::FromFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot read settings file " + path;
-        return std::nullopt;
-    }
+    if (!file) return engine::Failure("cannot read settings file " + path);
     std::stringstream text;
     text << file.rdbuf();
-    return FromJson(text.str(), error, std::filesystem::path(path).parent_path().string());
+    return FromJson(text.str(), std::filesystem::path(path).parent_path().string());
 }
 
-std::optional<Settings> Settings::FromJson(std::string_view text, std::string& error,
-                                           const std::string& baseFolder) {
+engine::Result<Settings> Settings::FromJson(std::string_view text, const std::string& baseFolder) {
     boost::system::error_code ec;
     json::value parsed = json::parse(text, ec);
-    if (ec || !parsed.is_object()) {
-        error = "settings are not a JSON object";
-        return std::nullopt;
-    }
+    if (ec || !parsed.is_object()) return engine::Failure("settings are not a JSON object");
     const json::object& o = parsed.get_object();
     Settings s;
     std::string wrong;
@@ -140,10 +133,7 @@ std::optional<Settings> Settings::FromJson(std::string_view text, std::string& e
         else
             wrong = "TryWebSockets";
     }
-    if (!wrong.empty()) {
-        error = "setting " + wrong + " has the wrong type";
-        return std::nullopt;
-    }
+    if (!wrong.empty()) return engine::Failure("setting " + wrong + " has the wrong type");
     if (!Database::IsServer(s.Database)) s.Database = Resolve(baseFolder, s.Database);
     s.Package = Resolve(baseFolder, s.Package);
     return s;

@@ -58,9 +58,8 @@ struct Settings {
     signalr::HubServerSettings Hub;  // "KeepAlive", "DisconnectTimeout", "ConnectionTimeout", ...
 
     // Relative file names in a settings file are taken from the file's folder.
-    static std::optional<Settings> FromFile(const std::string& path, std::string& error);
-    static std::optional<Settings> FromJson(std::string_view json, std::string& error,
-                                            const std::string& baseFolder = {});
+    static engine::Result<Settings> FromFile(const std::string& path);
+    static engine::Result<Settings> FromJson(std::string_view json, const std::string& baseFolder = {});
     void ApplyEnvironment();
     // UtcOffsetMinutes, or this machine's offset now.
     int UtcOffset() const;

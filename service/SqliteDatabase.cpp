@@ -61,7 +61,7 @@ private:
     Cached* m_cached;
 };
 
-std::unique_ptr<Database> SqliteDatabase::Open(const std::string& path, std::string& error) {
+engine::Result<std::unique_ptr<Database>> SqliteDatabase::Open(const std::string& path) {
     // SQLite makes a new file (and its journal, whose mode follows the file's) readable by all;
     // the users' password digests and Guids are nobody else's business.
     if (path != ":memory:")
@@ -69,15 +69,15 @@ std::unique_ptr<Database> SqliteDatabase::Open(const std::string& path, std::str
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
-        error = db ? sqlite3_errmsg(db) : "out of memory";
+        std::string reason = db ? sqlite3_errmsg(db) : "out of memory";
         sqlite3_close(db);
-        return nullptr;
+        return engine::Failure(std::move(reason));
     }
     sqlite3_busy_timeout(db, 5000);
     auto database = std::unique_ptr<SqliteDatabase>(new SqliteDatabase(db));
     database->Execute("PRAGMA foreign_keys = ON");
     database->Execute("PRAGMA journal_mode = WAL");
-    return database;
+    return std::unique_ptr<Database>(std::move(database));
 }
 
 SqliteDatabase::~SqliteDatabase() {

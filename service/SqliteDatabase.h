@@ -14,7 +14,7 @@ namespace service {
 // admin commands. Each connection prepares a statement text once and keeps it while it is open.
 class SqliteDatabase : public Database {
 public:
-    static std::unique_ptr<Database> Open(const std::string& path, std::string& error);
+    static engine::Result<std::unique_ptr<Database>> Open(const std::string& path);
     ~SqliteDatabase() override;
 
     Engine engine() const override { return Engine::Sqlite; }

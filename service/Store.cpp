@@ -128,13 +128,14 @@ User UserAt(const Statement& row) {
 constexpr Migration kSqliteMigrations[] = {{1, kSqliteSchema1}};
 constexpr Migration kPostgresMigrations[] = {{1, kPostgresSchema1}};
 
-std::unique_ptr<Store> Store::Open(const std::string& where, std::string& error) {
-    auto db = Database::Open(where, error);
-    if (!db) return nullptr;
-    bool sqlite = db->engine() == Database::Engine::Sqlite;
-    if (!db->Migrate(sqlite ? std::span<const Migration>(kSqliteMigrations) : kPostgresMigrations, error))
-        return nullptr;
-    return std::unique_ptr<Store>(new Store(std::move(db)));
+engine::Result<std::unique_ptr<Store>> Store::Open(const std::string& where) {
+    auto db = Database::Open(where);
+    if (!db) return engine::Failure(db.Error());
+    bool sqlite = (*db)->engine() == Database::Engine::Sqlite;
+    auto migrated =
+        (*db)->Migrate(sqlite ? std::span<const Migration>(kSqliteMigrations) : kPostgresMigrations);
+    if (!migrated) return engine::Failure(migrated.Error());
+    return std::unique_ptr<Store>(new Store(std::move(*db)));
 }
 
 std::vector<Market> Store::Markets() {

@@ -72,7 +72,7 @@ struct AppConfig {
 class Store {
 public:
     // `where` is the Database setting: a file path, or a postgresql:// URI.
-    static std::unique_ptr<Store> Open(const std::string& where, std::string& error);
+    static engine::Result<std::unique_ptr<Store>> Open(const std::string& where);
 
     Database& database() { return *m_db; }
 

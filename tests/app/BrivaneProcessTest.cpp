@@ -151,9 +151,9 @@ TEST_F(BrivaneProcess, ASettingsFileConnectsTheAppToThatDeployment) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.out.find("Text text=\"+ Add Market\""), std::string::npos) << run.out;
     // The install's push registration token reached the deployment with the device's facts.
-    std::string error;
-    auto store = service::Store::Open(s.Database, error);
-    ASSERT_NE(store, nullptr) << error;
+    auto opened = service::Store::Open(s.Database);
+    ASSERT_TRUE(opened) << opened.Error();
+    auto& store = *opened;
     auto device = store->FindDevice(1001, engine::SystemInfo::deviceUniqueIdentifier());
     ASSERT_TRUE(device.has_value());
     EXPECT_EQ(device->Token.size(), 40u) << device->Token;

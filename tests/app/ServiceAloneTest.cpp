@@ -68,9 +68,9 @@ TEST_F(ServiceAlone, WithNoSettingsItKeepsItsKeysInItsDataFolderAndTheAppReaches
     EXPECT_EQ(app.Wait(), 0) << app.err();
     EXPECT_NE(app.out().find("Text text=\"+ Add Market\""), std::string::npos) << app.out();
     EXPECT_EQ(service.Interrupt(), 0);
-    std::string error;
-    auto store = service::Store::Open(DefaultFolder() + "/service.db", error);
-    ASSERT_NE(store, nullptr) << error;
+    auto opened = service::Store::Open(DefaultFolder() + "/service.db");
+    ASSERT_TRUE(opened) << opened.Error();
+    auto& store = *opened;
     EXPECT_TRUE(store->FindUserByLogin(engine::SystemInfo::deviceUniqueIdentifier()).has_value());
 }
 

@@ -25,9 +25,8 @@ TEST(SettingsExample, TheAppAndTheServiceBothReadItAndTheServiceAsksForKeysOfIts
     EXPECT_EQ(client->BaseURL, "http://127.0.0.1:5080/api/app");
     EXPECT_EQ(client->GuestOtp, "7395");
 
-    std::string error;
-    auto service = service::Settings::FromFile(kExample, error);
-    ASSERT_TRUE(service) << error;
+    auto service = service::Settings::FromFile(kExample);
+    ASSERT_TRUE(service) << service.Error();
     EXPECT_EQ(service->Listen, "127.0.0.1:5080");
     EXPECT_EQ(service->ApiPath, "/api/app");
     EXPECT_EQ(service->Database, std::string(BRIVANE_SOURCE_DIR) + "/service.db");

@@ -206,10 +206,9 @@ protected:
     }
     // The service's data, as the service sees it now.
     std::unique_ptr<service::Store> Store() const {
-        std::string error;
-        auto store = service::Store::Open(serviceSettings.Database, error);
-        EXPECT_TRUE(store) << error;
-        return store;
+        auto store = service::Store::Open(serviceSettings.Database);
+        EXPECT_TRUE(store) << store.Error();
+        return store ? std::move(*store) : nullptr;
     }
     std::int64_t UserIdAtService() const {
         auto user = Store()->FindUserByLogin("whole-app-phone");

@@ -21,8 +21,8 @@ protected:
         return AdminCommands::Run(settings, args, *clock, out, err);
     }
     std::unique_ptr<Store> OpenStore() {
-        std::string error;
-        return Store::Open(settings.Database, error);
+        auto opened = Store::Open(settings.Database);
+        return opened ? std::move(*opened) : nullptr;
     }
 
     std::ostringstream out, err;

@@ -166,9 +166,9 @@ TEST_F(ApiEndpointTest, DeviceInfoIsKeptForTheUserWhoseGuidComesWithIt) {
     ASSERT_TRUE(reply.Status) << reply.Message.value_or("");
     EXPECT_EQ(reply.Method, "update-device-info");
 
-    std::string error;
-    auto store = Store::Open(settings.Database, error);
-    ASSERT_TRUE(store) << error;
+    auto opened = Store::Open(settings.Database);
+    ASSERT_TRUE(opened) << opened.Error();
+    auto& store = *opened;
     auto device = store->FindDevice(1001, "device-a");
     ASSERT_TRUE(device);
     EXPECT_EQ(device->Token, "push-token-1");

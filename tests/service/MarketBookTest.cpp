@@ -20,8 +20,7 @@ protected:
         std::random_device random;
         path =
             std::filesystem::temp_directory_path() / ("brivane-markets-" + std::to_string(random()) + ".db");
-        std::string error;
-        store = Store::Open(path.string(), error);
+        store = Store::Open(path.string()).Value();
         book = std::make_unique<MarketBook>(*store, clock, 0);
         book->Seed();
     }
@@ -206,10 +205,9 @@ TEST_F(MarketBookTest, ResultTimesReadAsTwelveHourClockTimes) {
 TEST(MarketBookOffsetTest, TheMarketDayFollowsTheConfiguredOffset) {
     // 23:30 UTC on the 9th is already the 10th at UTC+01:00.
     ManualClock clock(At(2025, 3, 9, 23, 30));
-    std::string error;
     auto path = std::filesystem::temp_directory_path() / "brivane-markets-offset.db";
     std::filesystem::remove(path);
-    auto store = Store::Open(path.string(), error);
+    auto store = Store::Open(path.string()).Value();
     EXPECT_EQ(MarketBook(*store, clock, 60).Today(), "2025-03-10");
     EXPECT_EQ(MarketBook(*store, clock, 0).Today(), "2025-03-09");
     store.reset();

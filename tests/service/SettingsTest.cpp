@@ -8,7 +8,6 @@ namespace service {
 namespace {
 
 TEST(SettingsTest, TheDeploymentFileIsReadWithTheClientsNames) {
-    std::string error;
     auto settings = Settings::FromJson(R"({
         "serverAddress": "127.0.0.1:5080", "IsAllowHttp": true,
         "BaseURL": "http://127.0.0.1:5080/api/v2/app", "API": "0123456789abcdef",
@@ -16,8 +15,8 @@ TEST(SettingsTest, TheDeploymentFileIsReadWithTheClientsNames) {
         "ProbeURL": "http://127.0.0.1:5080/probe", "Database": "data/service.db",
         "DisconnectTimeout": 12.5, "KeepAlive": null, "TryWebSockets": false, "UtcOffsetMinutes": 330,
         "Workers": 3, "RegistrationsPerMinute": 0})",
-                                       error, "/srv/brivane");
-    ASSERT_TRUE(settings) << error;
+                                       "/srv/brivane");
+    ASSERT_TRUE(settings) << settings.Error();
     EXPECT_EQ(settings->Listen, "127.0.0.1:5080");
     EXPECT_EQ(settings->ApiPath, "/api/v2/app");
     EXPECT_EQ(settings->ApiKey, "0123456789abcdef");
@@ -34,9 +33,8 @@ TEST(SettingsTest, TheDeploymentFileIsReadWithTheClientsNames) {
 }
 
 TEST(SettingsTest, TheServicesOwnListenWinsOverTheClientsAddress) {
-    std::string error;
     auto settings =
-        Settings::FromJson(R"({"serverAddress":"10.1.1.1:80","Listen":"127.0.0.1:0","ApiPath":"/x"})", error);
+        Settings::FromJson(R"({"serverAddress":"10.1.1.1:80","Listen":"127.0.0.1:0","ApiPath":"/x"})");
     ASSERT_TRUE(settings);
     EXPECT_EQ(settings->Listen, "127.0.0.1:0");
     EXPECT_EQ(settings->ApiPath, "/x");
@@ -46,13 +44,11 @@ TEST(SettingsTest, MalformedFilesAreRefusedWithTheMemberNamed) {
     for (std::string text :
          {"[]", "{", R"({"API": 5})", R"({"KeepAlive": "10"})", R"({"UtcOffsetMinutes": 1.5})",
           R"({"Workers": -1})", R"({"RegistrationsPerMinute": "30"})"}) {
-        std::string error;
-        EXPECT_FALSE(Settings::FromJson(text, error)) << text;
-        EXPECT_FALSE(error.empty());
+        auto settings = Settings::FromJson(text);
+        EXPECT_FALSE(settings) << text;
+        EXPECT_FALSE(settings.Error().empty());
     }
-    std::string error;
-    Settings::FromJson(R"({"API": 5})", error);
-    EXPECT_EQ(error, "setting API has the wrong type");
+    EXPECT_EQ(Settings::FromJson(R"({"API": 5})").Error(), "setting API has the wrong type");
 }
 
 TEST(SettingsTest, KeysOfTheWrongLengthAreNamedButNeverShown) {

@@ -23,9 +23,9 @@ protected:
         if (!database.available()) GTEST_SKIP() << database.unavailable();
         settings.Database = database.where();
         settings.UtcOffsetMinutes = 0;
-        std::string error;
-        store = Store::Open(settings.Database, error);
-        ASSERT_TRUE(store) << error;
+        auto opened = Store::Open(settings.Database);
+        ASSERT_TRUE(opened) << opened.Error();
+        store = std::move(*opened);
         MarketBook(*store, clock, 0).Seed();
     }
     int Run(std::vector<std::string> args) {

@@ -16,13 +16,14 @@ using testing::TestEngine;
 TEST(PostgresDatabaseTest, AConnectionTheServerDroppedIsOpenedAgainAtTheNextStatement) {
     TestDatabase database(TestEngine::Postgres);
     if (!database.available()) GTEST_SKIP() << database.unavailable();
-    std::string error;
-    auto store = Store::Open(database.where(), error);
-    ASSERT_TRUE(store) << error;
+    auto opened = Store::Open(database.where());
+    ASSERT_TRUE(opened) << opened.Error();
+    auto& store = *opened;
     ASSERT_GT(store->AddMarket("Silver Bay", 660, "#3949AB"), 0);
 
-    auto admin = Database::Open(database.where(), error);
-    ASSERT_TRUE(admin) << error;
+    auto connected = Database::Open(database.where());
+    ASSERT_TRUE(connected) << connected.Error();
+    auto& admin = *connected;
     ASSERT_TRUE(
         admin->Execute("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
                        "WHERE pid <> pg_backend_pid() AND datname = current_database()"));

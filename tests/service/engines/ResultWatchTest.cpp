@@ -26,10 +26,9 @@ protected:
         watch = std::make_unique<ResultWatch>(Open(), clock, 0);
     }
     std::unique_ptr<Store> Open() {
-        std::string error;
-        auto opened = Store::Open(database.where(), error);
-        EXPECT_TRUE(opened) << error;
-        return opened;
+        auto opened = Store::Open(database.where());
+        EXPECT_TRUE(opened) << opened.Error();
+        return opened ? std::move(*opened) : nullptr;
     }
     static std::vector<std::string> Names(const std::vector<Market>& markets) {
         std::vector<std::string> names;

@@ -26,10 +26,9 @@ protected:
         ASSERT_TRUE(store);
     }
     std::unique_ptr<Store> Open() {
-        std::string error;
-        auto opened = Store::Open(database.where(), error);
-        EXPECT_TRUE(opened) << error;
-        return opened;
+        auto opened = Store::Open(database.where());
+        EXPECT_TRUE(opened) << opened.Error();
+        return opened ? std::move(*opened) : nullptr;
     }
 
     TestDatabase database;
@@ -161,9 +160,9 @@ TEST_P(StoreTest, EachSchemaStepIsAppliedOnceAndANewerSchemaIsRefused) {
 
     Statement later(store->database(), "INSERT INTO schema_version(version) VALUES ($1)");
     ASSERT_TRUE(later.Bind(1, 99).Run());
-    std::string error;
-    EXPECT_FALSE(Store::Open(database.where(), error));
-    EXPECT_NE(error.find("newer"), std::string::npos) << error;
+    auto opened = Store::Open(database.where());
+    EXPECT_FALSE(opened);
+    EXPECT_NE(opened.Error().find("newer"), std::string::npos) << opened.Error();
 }
 
 TEST_P(StoreTest, AnInnerTransactionLeftUncommittedUndoesTheOuterOne) {
