@@ -10,16 +10,16 @@ namespace ExtensionLibrary {
 engine::Text& FormatColor(engine::Text& text, CustomColors customColors) {
     switch (customColors) {
         case CustomColors::RED:
-            text.color = engine::Color32(255, 0, 0, 255);
+            text.SetColor(engine::Color32(255, 0, 0, 255));
             break;
         case CustomColors::GREEN:
-            text.color = engine::Color32(0, 255, 0, 255);
+            text.SetColor(engine::Color32(0, 255, 0, 255));
             break;
         case CustomColors::BLUE:
-            text.color = engine::Color32(51, 252, 255, 255);
+            text.SetColor(engine::Color32(51, 252, 255, 255));
             break;
         default:
-            text.color = engine::Color32(255, 255, 255, 255);
+            text.SetColor(engine::Color32(255, 255, 255, 255));
             break;
     }
     return text;

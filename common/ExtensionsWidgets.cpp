@@ -13,14 +13,14 @@
 namespace Orvel::Library::Extensions {
 
 engine::Text& ToColor(engine::Text& value) {
-    value.color =
-        value.text.find('-') != std::string::npos ? engine::Color(1, 0, 0, 1) : engine::Color(0, 1, 0, 1);
+    value.SetColor(value.text.find('-') != std::string::npos ? engine::Color(1, 0, 0, 1)
+                                                             : engine::Color(0, 1, 0, 1));
     return value;
 }
 
 engine::Image& ToColor(engine::Image& image, Colors color) {
     engine::Color parsed;
-    if (engine::ColorUtility::TryParseHtmlString(ColorCode(color), parsed)) image.color = parsed;
+    if (engine::ColorUtility::TryParseHtmlString(ColorCode(color), parsed)) image.SetColor(parsed);
     return image;
 }
 

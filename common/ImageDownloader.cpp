@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 #include "common/Utf16.h"
 #include "engine/core/Log.h"
@@ -294,27 +295,35 @@ engine::Routine ImageDownloader::ImageLoader(std::shared_ptr<engine::Texture2D> 
     Show(texture);
 
     if (fadeTime > 0 && targetObj) {
-        auto color = [this]() -> engine::Color* {
-            if (!targetObj) return nullptr;
+        // The target's alpha, through its image or its renderer's material, set to `to` when
+        // given; looked up each time, since either may go meanwhile.
+        auto fade = [this](std::optional<float> to) -> std::optional<float> {
+            if (!targetObj) return std::nullopt;
             if (rendererType == RendererType::uiImage) {
                 auto* image = targetObj->GetComponent<engine::Image>();
-                return image ? &image->color : nullptr;
+                if (!image) return std::nullopt;
+                if (to) {
+                    engine::Color color = image->color();
+                    color.a = *to;
+                    image->SetColor(color);
+                }
+                return image->color().a;
             }
             auto* renderer = targetObj->GetComponent<engine::Renderer>();
-            return renderer && renderer->material() ? &renderer->material()->color : nullptr;
+            if (!renderer || !renderer->material()) return std::nullopt;
+            if (to) renderer->material()->color.a = *to;
+            return renderer->material()->color.a;
         };
-        if (engine::Color* target = color()) {
-            const float finalAlpha = target->a;
-            target->a = 0;
+        if (const std::optional<float> shown = fade(std::nullopt)) {
+            const float finalAlpha = *shown;
+            fade(0.0f);
             const double startTime = engine::Time::time();
             float alpha = 0;
             while (alpha < finalAlpha) {
                 const float t =
                     std::clamp(static_cast<float>((engine::Time::time() - startTime) / fadeTime), 0.0f, 1.0f);
                 alpha = finalAlpha * t;
-                target = color();
-                if (!target) break;
-                target->a = alpha;
+                if (!fade(alpha)) break;
                 co_await engine::NextFrame{};
             }
         }

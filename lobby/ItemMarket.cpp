@@ -29,7 +29,7 @@ void ItemMarket::SetData(const MarketModel& market) {
     engine::Image* colourBadge = badge();
     engine::Color colour;
     if (colourBadge && market.HexColor && engine::ColorUtility::TryParseHtmlString(*market.HexColor, colour))
-        colourBadge->color = colour;
+        colourBadge->SetColor(colour);
 
     const bool blinks = market.IsSubscribe && market.IsNew;
     if (NewBadge) NewBadge->SetActive(blinks);
@@ -45,8 +45,8 @@ engine::Routine ItemMarket::Blink() {
         const bool numeric = TxtResultToday && IsNumeric(TxtResultToday->text);
         // A partly transparent market colour counts as shown, so such a badge blinks too.
         if (numeric) {
-            colourBadge->color =
-                colourBadge->color.a == 0 ? engine::Color(1, 0, 0, 1) : engine::Color(1, 1, 1, 0);
+            colourBadge->SetColor(colourBadge->color().a == 0 ? engine::Color(1, 0, 0, 1)
+                                                              : engine::Color(1, 1, 1, 0));
         }
         co_await engine::WaitForSeconds{0.5};
     }

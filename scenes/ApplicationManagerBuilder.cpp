@@ -140,7 +140,7 @@ ApplicationNoticeDialogController* BuildNoticeDialog(engine::Transform* canvas) 
 MarqueeNotificationController* BuildMarquee(engine::Transform* canvas) {
     engine::GameObject* strip = Hidden(UiKit::Place("Marquee", canvas, UiKit::TopBand(0, 90)));
     auto* background = strip->AddComponent<engine::Image>();
-    background->color = kDim;
+    background->SetColor(kDim);
     background->raycastTarget = false;
     auto* controller = strip->AddComponent<MarqueeNotificationController>();
     // The text's right edge starts past the strip's right edge and travels to the left edge,
@@ -163,7 +163,7 @@ ToastController* BuildToast(engine::Transform* canvas) {
         Hidden(UiKit::Place("Toast", canvas, UiKit::Anchored({0.5f, 0}, {0, 240}, {960, 190})));
     // Light on the dark screens, so that it stands out from whatever it floats over.
     auto* background = toast->AddComponent<engine::Image>();
-    background->color = UiKit::kMuted;
+    background->SetColor(UiKit::kMuted);
     background->shape = engine::Image::Shape::Rounded;
     background->raycastTarget = false;
     toast->AddComponent<engine::CanvasGroup>()->blocksRaycasts = false;

@@ -213,7 +213,7 @@ ItemMarket* LobbySceneBuilder::BuildMarketRow(engine::Transform* parent, bool fo
     auto* item = row->AddComponent<ItemMarket>();
     item->TxtResultToday = UiKit::Label("TxtResultToday", r, Anchored({0, 0.5f}, {20, 0}, {200, 118}), "-",
                                         80, Color::white(), TextAnchor::MiddleCenter, true);
-    item->TxtResultToday->gameObject()->AddComponent<engine::ContrastText>()->background = badge;
+    item->TxtResultToday->gameObject()->AddComponent<engine::ContrastText>()->SetBackground(badge);
     item->TxtMarketName = UiKit::Label("TxtMarketName", r, Anchored({0, 0.5f}, {250, 0}, {390, 136}), "", 40,
                                        Color::white(), TextAnchor::MiddleLeft, true);
     item->TxtResultPre = UiKit::Label("TxtResultPre", r, Anchored({0, 0.5f}, {650, 30}, {240, 60}), "", 34,

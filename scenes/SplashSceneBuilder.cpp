@@ -25,7 +25,7 @@ DialogAutoUpdateController* BuildUpdateDialog(engine::Transform* parent) {
     auto* controller = dialog->AddComponent<DialogAutoUpdateController>();
 
     // The dimmed backdrop is the off button: it takes the presses beside the panel.
-    dialog->AddComponent<engine::Image>()->color = kDim;
+    dialog->AddComponent<engine::Image>()->SetColor(kDim);
     controller->BtnOff = dialog->AddComponent<engine::Button>();
 
     engine::Transform* panel = UiKit::Panel("MainPanel", dialog->transform(),
@@ -62,7 +62,7 @@ DialogAutoUpdateController* BuildUpdateDialog(engine::Transform* parent) {
 SplashController* SplashSceneBuilder::Build(engine::Transform* parent) {
     engine::BuildScope scope;
     engine::GameObject* screen = UiKit::Place("SplashScreen", parent, kStretch);
-    screen->AddComponent<engine::Image>()->color = UiKit::kBackground;
+    screen->AddComponent<engine::Image>()->SetColor(UiKit::kBackground);
     UiKit::ReadsAs(screen, engine::TextViewRole::Screen);
     auto* splash = screen->AddComponent<SplashController>();
 

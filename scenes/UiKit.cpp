@@ -45,7 +45,7 @@ engine::GameObject* Canvas(const std::string& name, int sortingOrder) {
 engine::Image* Panel(const std::string& name, engine::Transform* parent, const Placement& placement,
                      engine::Color color, bool blocks) {
     auto* image = Place(name, parent, placement)->AddComponent<engine::Image>();
-    image->color = color;
+    image->SetColor(color);
     image->raycastTarget = blocks;
     return image;
 }
@@ -55,7 +55,7 @@ engine::Text* Label(const std::string& name, engine::Transform* parent, const Pl
                     bool bold) {
     auto* label = Place(name, parent, placement)->AddComponent<engine::Text>(text);
     label->fontSize = fontSize;
-    label->color = color;
+    label->SetColor(color);
     label->alignment = alignment;
     label->fontStyle = bold ? engine::FontStyle::Bold : engine::FontStyle::Normal;
     label->raycastTarget = false;
@@ -66,7 +66,7 @@ engine::Button* Button(const std::string& name, engine::Transform* parent, const
                        const std::string& label, engine::Color color, int fontSize) {
     engine::GameObject* object = Place(name, parent, placement);
     auto* image = object->AddComponent<engine::Image>();
-    image->color = color;
+    image->SetColor(color);
     auto* button = object->AddComponent<engine::Button>();
     button->targetGraphic = image;
     Label("Text", object->transform(), kStretch, label, fontSize, kBackground,
@@ -77,7 +77,7 @@ engine::Button* Button(const std::string& name, engine::Transform* parent, const
 engine::Dropdown* Dropdown(const std::string& name, engine::Transform* parent, const Placement& placement) {
     engine::GameObject* object = Place(name, parent, placement);
     auto* image = object->AddComponent<engine::Image>();
-    image->color = kRow;
+    image->SetColor(kRow);
     auto* dropdown = object->AddComponent<engine::Dropdown>();
     dropdown->targetGraphic = image;
     dropdown->listColor = kPanel;

@@ -281,7 +281,7 @@ struct UIRenderer::Impl {
         if (dropdown && alpha > 0) {
             const Text* caption = dropdown->captionText.Get();
             Command& command = Placed(dropdown, place, clip);
-            command.color = caption ? caption->color : Theme::dropdownArrow;
+            command.color = caption ? caption->color() : Theme::dropdownArrow;
             command.opacity = alpha;
         }
         if (inner && Empty(*inner)) return;
@@ -401,7 +401,7 @@ struct UIRenderer::Impl {
                     if (image->shape == Image::Shape::Pill) command.style.corner = 0.5f;
                 }
                 if (flat.contains(command.graphic)) command.style.corner = 0;
-                command.color = command.graphic->color * command.style.tint;
+                command.color = command.graphic->color() * command.style.tint;
                 if (command.style.outlined) reach += Theme::shadowReach * 4 / 3;
                 if (command.style.focused) reach += Theme::focusWidth + Theme::focusGap;
             }

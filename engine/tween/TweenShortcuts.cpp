@@ -50,8 +50,12 @@ Tween DOFade(CanvasGroup* group, float end, float duration) {
 
 Tween DOFade(Image* image, float end, float duration) {
     return Play<float>(
-        image, end, duration, [](Image& i) { return i.color.a; },
-        [](Image& i, const float& a) { i.color.a = a; });
+        image, end, duration, [](Image& i) { return i.color().a; },
+        [](Image& i, const float& a) {
+            Color faded = i.color();
+            faded.a = a;
+            i.SetColor(faded);
+        });
 }
 
 }  // namespace engine

@@ -16,8 +16,10 @@ namespace engine {
 // label takes whichever of `light` and `dark` contrasts more with what shows there, the
 // background's colour laid over the images of its parents down to an opaque one (or over
 // black). Black and white always reach 4.5:1 on an opaque colour, the WCAG AA ratio for text.
+// A label chooses again only when one of the colours it reads changed (Graphic::colorChanged)
+// or the tree's shape did, so a board of hundreds costs what blinked.
 //
-//     label->gameObject()->AddComponent<engine::ContrastText>()->background = badge;
+//     label->gameObject()->AddComponent<engine::ContrastText>()->SetBackground(badge);
 class ContrastText : public Component {
     ENGINE_COMPONENT(ContrastText)
 
@@ -25,11 +27,13 @@ public:
     ContrastText() = default;
     // A copy follows its own background once it is enabled.
     ContrastText(const ContrastText& other)
-        : Component(other), background(other.background), light(other.light), dark(other.dark) {}
+        : Component(other), m_background(other.m_background), m_light(other.m_light), m_dark(other.m_dark) {}
 
-    Ref<Graphic> background;
-    Color light = Color::white();
-    Color dark = Color::black();
+    Graphic* background() const { return m_background.Get(); }
+    void SetBackground(Graphic* background);
+    Color light() const { return m_light; }
+    Color dark() const { return m_dark; }
+    void SetChoices(Color light, Color dark);
 
     // The colour that shows behind the label now.
     Color Behind() const;
@@ -48,13 +52,20 @@ private:
         bool Same() const;  // each still has its colour
         Color Shown() const;
     };
-    Layers Backdrop() const;
+    // With `all`, every plain image that may show behind as colours change, not only those
+    // that do now.
+    Layers Backdrop(bool all = false) const;
+    friend struct ContrastLabels;
 
+    Ref<Graphic> m_background;
+    Color m_light = Color::white();
+    Color m_dark = Color::black();
     // The last choice, what it was made for (in a tree of that shape), and the label it went to.
     uint64_t m_shape = 0;
     Layers m_backdrop;
-    Color m_light, m_dark, m_choice;
+    Color m_madeLight, m_madeDark, m_choice;
     Text* m_label = nullptr;
+    bool m_due = false;  // to choose again in this frame's pass
 };
 
 }  // namespace engine

@@ -92,7 +92,7 @@ void Dropdown::Show() {
     GameObject* blocker = GameObject::Create("Blocker", root->transform());
     RectTransform::Add(blocker, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
     AddLayer(blocker, kBlockerSortingOrder);
-    blocker->AddComponent<Image>()->color = Color::clear();
+    blocker->AddComponent<Image>()->SetColor(Color::clear());
     blocker->AddComponent<Button>()->onClick.AddListener({this, &Dropdown::Hide});
 
     const float itemHeight = self->rect().height;
@@ -110,7 +110,7 @@ void Dropdown::Show() {
     auto* listRect = up ? RectTransform::Add(list, {0, 1}, {1, 1}, {0.5f, 0}, {0, 0}, {0, height})
                         : RectTransform::Add(list, {0, 0}, {1, 0}, {0.5f, 1}, {0, 0}, {0, height});
     AddLayer(list, kListSortingOrder);
-    list->AddComponent<Image>()->color = listColor;
+    list->AddComponent<Image>()->SetColor(listColor);
     list->AddComponent<RectMask2D>();
     GameObject* content = GameObject::Create("Content", list->transform());
     auto* contentRect = RectTransform::Add(content, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, wanted});
@@ -127,7 +127,7 @@ void Dropdown::Show() {
             GameObject::Create("Item " + std::to_string(i) + ": " + options[i].text, content->transform());
         RectTransform::Add(item, {0, 1}, {1, 1}, {0.5f, 1}, {0, -itemHeight * i}, {0, itemHeight});
         auto* background = item->AddComponent<Image>();
-        background->color = itemColor;
+        background->SetColor(itemColor);
         auto* toggle = item->AddComponent<Toggle>();
         toggle->targetGraphic = background;
         toggle->SetIsOnWithoutNotify(i == m_value);
@@ -139,7 +139,7 @@ void Dropdown::Show() {
         labelRect->SetOffsetMin({margin.x, 0});
         labelRect->SetOffsetMax({margin.y, 0});
         auto* text = label->AddComponent<Text>(options[i].text);
-        text->color = look.color;
+        text->SetColor(look.color());
         text->fontSize = look.fontSize;
         text->fontStyle = look.fontStyle;
         text->alignment = look.alignment;

@@ -10,6 +10,12 @@ RectTransform* Graphic::rectTransform() const {
     return ComponentCast<RectTransform>(transform());
 }
 
+void Graphic::SetColor(const Color& color) {
+    if (color == m_color) return;
+    m_color = color;
+    if (colorChanged) colorChanged(*this);
+}
+
 bool Graphic::Raycast(Vector2 screenPoint) const {
     if (!raycastTarget || !enabled() || !gameObject()->activeInHierarchy()) return false;
     RectTransform* rect = rectTransform();

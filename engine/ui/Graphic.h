@@ -11,8 +11,14 @@ class RectTransform;
 // targets are what pointer presses hit (see EventSystem).
 class Graphic : public Component {
 public:
-    Color color = Color::white();
+    const Color& color() const { return m_color; }
+    // A different colour is told to colorChanged; setting the same one is no change.
+    void SetColor(const Color& color);
     bool raycastTarget = true;
+
+    // Hears of each graphic whose colour changed, as it changes, so that what is worked out
+    // from colours (ContrastText) is worked out again for those alone. One listener, or none.
+    static inline void (*colorChanged)(const Graphic&) = nullptr;
 
     RectTransform* rectTransform() const;
     // Enabled, on an active object, marked as a raycast target, not under a group that lets
@@ -22,6 +28,9 @@ public:
 protected:
     Graphic() = default;
     Graphic(const Graphic&) = default;
+
+private:
+    Color m_color = Color::white();
 };
 
 }  // namespace engine

@@ -39,7 +39,7 @@ ScrollRect* ListOf(const GameObject& object) {
 bool Shows(const Selectable& widget) {
     const Graphic* target = widget.targetGraphic.Get();
     if (!target) target = widget.GetComponent<Image>();
-    if (target && target->enabled() && target->color.a > 0) return true;
+    if (target && target->enabled() && target->color().a > 0) return true;
     for (const Text* label : widget.GetComponentsInChildren<Text>())
         if (label->enabled() && !label->text.empty()) return true;
     return false;

@@ -38,7 +38,7 @@ TEST_F(ExtensionLibraryWidgetsTest, FormatColorGivesTheThreeLabelColoursOrWhite)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(&FormatColor(*label, static_cast<CustomColors>(c.colors)), label);
-        EXPECT_EQ(engine::Color32(label->color), c.color) << c.colors;
+        EXPECT_EQ(engine::Color32(label->color()), c.color) << c.colors;
     }
 }
 

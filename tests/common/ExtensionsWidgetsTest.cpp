@@ -97,19 +97,19 @@ TEST_F(ExtensionsWidgetsTest, CloneSnapshotsThePlacement) {
 TEST_F(ExtensionsWidgetsTest, ToColorOfALabelFollowsItsSign) {
     auto* label = target->AddComponent<engine::Text>();
     label->text = "-12";
-    EXPECT_EQ(ToColor(*label).color, engine::Color(1, 0, 0, 1));
+    EXPECT_EQ(ToColor(*label).color(), engine::Color(1, 0, 0, 1));
     label->text = "12";
-    EXPECT_EQ(ToColor(*label).color, engine::Color(0, 1, 0, 1));
+    EXPECT_EQ(ToColor(*label).color(), engine::Color(0, 1, 0, 1));
 }
 
 TEST_F(ExtensionsWidgetsTest, ToColorOfAnImageParsesTheColourCode) {
     auto* image = target->GetComponent<engine::Image>();
     ToColor(*image, Colors::boldRed);  // alpha 00 comes along
-    EXPECT_EQ(engine::Color32(image->color), engine::Color32(0x76, 0x13, 0x13, 0));
+    EXPECT_EQ(engine::Color32(image->color()), engine::Color32(0x76, 0x13, 0x13, 0));
     ToColor(*image, Colors::red);
-    EXPECT_EQ(engine::Color32(image->color), engine::Color32(255, 0, 0, 255));
+    EXPECT_EQ(engine::Color32(image->color()), engine::Color32(255, 0, 0, 255));
     ToColor(*image, static_cast<Colors>(77));  // "77" is no colour: nothing changes
-    EXPECT_EQ(engine::Color32(image->color), engine::Color32(255, 0, 0, 255));
+    EXPECT_EQ(engine::Color32(image->color()), engine::Color32(255, 0, 0, 255));
 }
 
 TEST_F(ExtensionsWidgetsTest, IsNullOrEmptyLooksAtTheWidgetText) {

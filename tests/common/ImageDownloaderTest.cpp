@@ -162,15 +162,15 @@ TEST_F(ImageDownloaderTest, AFadeEndsExactlyAtTheTargetsAlpha) {
     engine::Directory::CreateDirectory(ImageDownloader::filePath());
     ASSERT_TRUE(engine::File::WriteAllBytes(CacheFileOf(url), png));
     engine::Image* image = Target();
-    image->color = {0.2f, 0.4f, 0.6f, 0.8f};
+    image->SetColor({0.2f, 0.4f, 0.6f, 0.8f});
     Request(url, image)->setFadeTime(0.5f)->start();
-    EXPECT_EQ(image->color.a, 0);
+    EXPECT_EQ(image->color().a, 0);
     engine::Engine::Advance(0.25);
-    EXPECT_GT(image->color.a, 0.2f);
-    EXPECT_LT(image->color.a, 0.6f);
+    EXPECT_GT(image->color().a, 0.2f);
+    EXPECT_LT(image->color().a, 0.6f);
     EXPECT_FALSE(records[0].Has("loaded"));
     engine::Engine::Advance(0.3);
-    EXPECT_EQ(image->color, (engine::Color{0.2f, 0.4f, 0.6f, 0.8f}));
+    EXPECT_EQ(image->color(), (engine::Color{0.2f, 0.4f, 0.6f, 0.8f}));
     EXPECT_TRUE(records[0].Has("loaded"));
 }
 

@@ -66,13 +66,13 @@ TEST_F(WholeAppLive, ADeclaredResultUpdatesItsRowInPlaceAndBlinksWithoutAMarketL
 
     engine::Image* badge = Row(1)->badge();
     const Color transparent(1, 1, 1, 0), red(1, 0, 0, 1);
-    std::vector<Color> seen{badge->color};
+    std::vector<Color> seen{badge->color()};
     for (int i = 0; i < 3; ++i) {
         engine::Engine::Advance(0.5);
-        seen.push_back(badge->color);
+        seen.push_back(badge->color());
     }
     for (size_t i = 1; i < seen.size(); ++i) EXPECT_EQ(seen[i], seen[i - 1] == red ? transparent : red) << i;
-    EXPECT_NE(Row(0)->badge()->color, red);
+    EXPECT_NE(Row(0)->badge()->color(), red);
 }
 
 TEST_F(WholeAppLive, AfterTheServiceRestartsTheBoardShowsWhatWasDeclaredMeanwhileAndHearsWhatFollows) {

@@ -62,7 +62,7 @@ protected:
                 if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 24) continue;
                 ++glyphs;
                 reading.contrast =
-                    std::min(reading.contrast, engine::ColorUtility::ContrastRatio(label->color, Color(b)));
+                    std::min(reading.contrast, engine::ColorUtility::ContrastRatio(label->color(), Color(b)));
             }
             if (glyphs > 0) readings.push_back(reading);
         }

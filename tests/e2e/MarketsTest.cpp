@@ -84,11 +84,11 @@ TEST_F(WholeAppMarkets, AResultDeclaredWhileTheLobbyIsOpenShowsWithTheNextListAn
 
     engine::Image* badge = Rows(board()->list)[0]->badge();
     const Color transparent(1, 1, 1, 0), red(1, 0, 0, 1);
-    ASSERT_TRUE(badge->color == transparent || badge->color == red);
-    std::vector<Color> seen{badge->color};
+    ASSERT_TRUE(badge->color() == transparent || badge->color() == red);
+    std::vector<Color> seen{badge->color()};
     for (int i = 0; i < 4; ++i) {
         engine::Engine::Advance(0.5);
-        seen.push_back(badge->color);
+        seen.push_back(badge->color());
     }
     for (size_t i = 1; i < seen.size(); ++i) EXPECT_EQ(seen[i], seen[i - 1] == red ? transparent : red) << i;
 }

@@ -102,9 +102,9 @@ TEST_F(AllMarketsDialogControllerTest, SwitchingARowSendsOneRequestWithItsNewSta
 
 TEST_F(AllMarketsDialogControllerTest, ANewMarketThatIsNotFollowedDoesNotBlink) {
     Reply({Market("1", "A", false, "45", "", true)});
-    const engine::Color colour = Rows()[0]->badge()->color;
+    const engine::Color colour = Rows()[0]->badge()->color();
     engine::Engine::Advance(1.2);
-    EXPECT_EQ(Rows()[0]->badge()->color, colour);
+    EXPECT_EQ(Rows()[0]->badge()->color(), colour);
 }
 
 TEST_F(AllMarketsDialogControllerTest, BackShowsTheBoardHidesTheCatalogueAndLeavesNoListener) {

@@ -44,7 +44,7 @@ protected:
     }
     void TearDown() override { engine::Engine::Reset(); }
 
-    Color badge() const { return row->badge()->color; }
+    Color badge() const { return row->badge()->color(); }
 
     ItemMarket* row = nullptr;
 };

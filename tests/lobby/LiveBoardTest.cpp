@@ -122,10 +122,10 @@ TEST_F(LiveBoardTest, AnAnnouncedResultFillsItsRowInPlaceAndItBlinks) {
     EXPECT_EQ(row->TxtResultPre->text, "LAST - 34");
     EXPECT_TRUE(row->IsNew);
     // The blink's first step runs at once: the badge disappears, then turns red.
-    EXPECT_EQ(row->badge()->color.a, 0);
+    EXPECT_EQ(row->badge()->color().a, 0);
     engine::Engine::Advance(0.5);
-    EXPECT_EQ(row->badge()->color, engine::Color(1, 0, 0, 1));
-    EXPECT_EQ(Rows(board->list)[0]->badge()->color.a, 1);
+    EXPECT_EQ(row->badge()->color(), engine::Color(1, 0, 0, 1));
+    EXPECT_EQ(Rows(board->list)[0]->badge()->color().a, 1);
     EXPECT_EQ(Updated(), "Updated 08:15");
     EXPECT_EQ(Requests("market-list").size(), requests);
     EXPECT_FALSE(DataLoaderShown());
@@ -138,14 +138,14 @@ TEST_F(LiveBoardTest, AnnouncingTheResultAlreadyShownKeepsItsBlinkInStep) {
     Announce(declared);
     engine::Engine::Advance(0.5);
     ItemMarket* row = Rows(board->list)[1];
-    ASSERT_EQ(row->badge()->color, engine::Color(1, 0, 0, 1));
+    ASSERT_EQ(row->badge()->color(), engine::Color(1, 0, 0, 1));
 
     // Every node of a farm may announce it, and a resync lists it again: the blink goes on.
     DateTime::SetNow(kMorning.AddMinutes(15));
     Announce(declared);
-    EXPECT_EQ(row->badge()->color, engine::Color(1, 0, 0, 1));
+    EXPECT_EQ(row->badge()->color(), engine::Color(1, 0, 0, 1));
     engine::Engine::Advance(0.5);
-    EXPECT_EQ(row->badge()->color.a, 0);
+    EXPECT_EQ(row->badge()->color().a, 0);
     EXPECT_EQ(Updated(), "Updated 08:15");
 
     board->AllMarketsDialog->InitDialog();
@@ -154,9 +154,9 @@ TEST_F(LiveBoardTest, AnnouncingTheResultAlreadyShownKeepsItsBlinkInStep) {
     Announce(other);
     ItemMarket* entry = Rows(board->AllMarketsDialog->list)[0];
     engine::Engine::Advance(0.5);
-    ASSERT_EQ(entry->badge()->color, engine::Color(1, 0, 0, 1));
+    ASSERT_EQ(entry->badge()->color(), engine::Color(1, 0, 0, 1));
     Announce(other);
-    EXPECT_EQ(entry->badge()->color, engine::Color(1, 0, 0, 1));
+    EXPECT_EQ(entry->badge()->color(), engine::Color(1, 0, 0, 1));
 }
 
 TEST_F(LiveBoardTest, BroadcastsThatAreNotAResultOfAShownMarketChangeNothing) {

@@ -21,7 +21,7 @@ protected:
 
     engine::Image* AddImage(float alpha) {
         auto* image = panel->gameObject()->AddComponent<engine::Image>();
-        image->color.a = alpha;
+        image->SetColor({1, 1, 1, alpha});
         return image;
     }
 
@@ -104,9 +104,9 @@ TEST_F(AnimationControllerTest, APopCloseSwellsThenShrinksAndFadesTheImage) {
     engine::Engine::Advance(0.175);
     EXPECT_TRUE(closed);
     EXPECT_FLOAT_EQ(Scale(), 0.5f);
-    EXPECT_GT(image->color.a, 0.2f);  // the fade takes 0.35 / 1.5 s
+    EXPECT_GT(image->color().a, 0.2f);  // the fade takes 0.35 / 1.5 s
     engine::Engine::Advance(0.1);
-    EXPECT_FLOAT_EQ(image->color.a, 0.2f);
+    EXPECT_FLOAT_EQ(image->color().a, 0.2f);
 }
 
 TEST_F(AnimationControllerTest, APopCloseWithoutAnImageOnlyScales) {
@@ -124,14 +124,14 @@ TEST_F(AnimationControllerTest, AnUndefinedStyleOnlyResetsTheImageAlphaAndNeverC
     const auto undefined = static_cast<AnimationStyle>(7);
     bool called = false;
     AnimationController::OpenAnimate(panel, undefined, [&] { called = true; });
-    EXPECT_EQ(image->color.a, 1);
-    image->color.a = 0.3f;
+    EXPECT_EQ(image->color().a, 1);
+    image->SetColor({1, 1, 1, 0.3f});
     AnimationController::CloseAnimate(panel, undefined, [&] { called = true; });
     engine::Engine::Advance(1);
     EXPECT_FALSE(called);
     EXPECT_EQ(X(), 42);
     EXPECT_EQ(Scale(), 1);
-    EXPECT_EQ(image->color.a, 0.3f);
+    EXPECT_EQ(image->color().a, 0.3f);
 }
 
 TEST_F(AnimationControllerTest, PopDialogBouncesFromNineTenthsToFullSize) {

@@ -55,8 +55,8 @@ TEST_F(ApplicationLoaderControllerTest, KeepsTheLogoAndTheOpaqueBackgroundOnlyIn
     // The screen under it stays in sight, dimmed.
     EXPECT_FALSE(loader->ImgBackground->gameObject()->activeSelf());
     const auto* dim = loader->transform()->Find("Dim")->GetComponent<engine::Image>();
-    EXPECT_GT(dim->color.a, 0);
-    EXPECT_LT(dim->color.a, 1);
+    EXPECT_GT(dim->color().a, 0);
+    EXPECT_LT(dim->color().a, 1);
     EXPECT_EQ(loader->TxtLoader->text, "Loading");
 }
 

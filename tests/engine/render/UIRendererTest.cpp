@@ -82,7 +82,7 @@ protected:
         // Reference x 40..160 of the screen: screen x 20..80, y 1040..1100.
         RectTransform::Add(badgeObject, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {20, 0}, {120, 120});
         badge = badgeObject->AddComponent<Image>();
-        badge->color = kBadge;
+        badge->SetColor(kBadge);
         name = AddLabel(row, "TxtMarketName", "Kalyan\nDay", {180, 0}, {400, 160}, TextAnchor::MiddleLeft);
         result = AddLabel(row, "TxtResultToday", "123", {640, 0}, {360, 160}, TextAnchor::MiddleRight);
         result->fontSize = 72;
@@ -109,7 +109,7 @@ protected:
         RectTransform::Add(object, {0, 0.5f}, {0, 0.5f}, {0, 0.5f}, position, size);
         auto* label = object->AddComponent<Text>(text);
         label->fontSize = 48;
-        label->color = Color::black();
+        label->SetColor(Color::black());
         label->alignment = alignment;
         return label;
     }
@@ -118,7 +118,7 @@ protected:
         GameObject* object = GameObject::Create(objectName, parent->transform());
         RectTransform::Add(object, {0, 0}, {0, 0}, {0, 0}, {area.x, area.y}, {area.width, area.height});
         auto* image = object->AddComponent<Image>();
-        image->color = color;
+        image->SetColor(color);
         return image;
     }
     const FrameBuffer& Draw() {
@@ -160,9 +160,9 @@ TEST_F(UIRendererTest, ABoardRowShowsItsBadgeColourAndItsLabelsWhereTheScaledLay
 }
 
 TEST_F(UIRendererTest, ABlinkingBadgeDrawsNothingAtAlphaZeroAndThenRed) {
-    badge->color = Color(1, 1, 1, 0);
+    badge->SetColor(Color(1, 1, 1, 0));
     EXPECT_TRUE(PixelIs(Draw(), 50, 1070, kWhite));
-    badge->color = Color::red();
+    badge->SetColor(Color::red());
     EXPECT_TRUE(PixelIs(Draw(), 50, 1070, kRed));
 }
 
@@ -170,7 +170,7 @@ TEST_F(UIRendererTest, AnInactiveDialogDrawsNothingAndAnActiveOneCoversTheBoard)
     std::vector<uint32_t> before(Draw().data(), Draw().data() + 540 * 1170);
     GameObject* dialog = GameObject::Create("Dialog", canvas->transform());
     RectTransform::Add(dialog, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-    dialog->AddComponent<Image>()->color = Color::blue();
+    dialog->AddComponent<Image>()->SetColor(Color::blue());
     AddLabel(dialog, "TxtTitle", "Alert", {100, 0}, {600, 100}, TextAnchor::MiddleLeft);
     dialog->SetActive(false);
     const FrameBuffer& hidden = Draw();
@@ -215,7 +215,7 @@ TEST_F(UIRendererTest, AToggleShowsItsCheckMarkOnlyWhileOn) {
     GameObject* mark = GameObject::Create("Checkmark", row->transform());
     RectTransform::Add(mark, {1, 0.5f}, {1, 0.5f}, {1, 0.5f}, {0, 0}, {40, 40});  // screen x 510..530
     auto* check = mark->AddComponent<Image>();
-    check->color = Color::red();
+    check->SetColor(Color::red());
     toggle->graphic = check;
     EXPECT_TRUE(PixelIs(Draw(), 520, 1070, kRed));
     toggle->SetIsOn(false);
@@ -303,7 +303,7 @@ TEST_F(UIRendererTest, SpritesDrawTheirTextureWithRowZeroAtTheBottom) {
     EXPECT_TRUE(PixelIs(frame, 20, 180, {0, 0, 255, 255}, 6));
     EXPECT_TRUE(PixelIs(frame, 180, 180, kWhite, 6));
     // A tint multiplies; a changed texture shows once it is applied again.
-    image->color = Color(0.5f, 0.5f, 0.5f, 1);
+    image->SetColor(Color(0.5f, 0.5f, 0.5f, 1));
     EXPECT_TRUE(PixelIs(Draw(), 180, 180, {128, 128, 128, 255}, 6));
     texture->SetPixel(1, 1, Color::black());
     texture->Apply();
@@ -428,7 +428,7 @@ TEST_F(UIRendererTest, AnOpenDropdownDrawsItsOptionsOnTopAndAClickOnOneSelectsIt
     RectTransform::Add(caption, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, 0});
     dropdown->captionText = caption->AddComponent<Text>();
     dropdown->captionText->fontSize = 40;
-    dropdown->captionText->color = Color::black();
+    dropdown->captionText->SetColor(Color::black());
     dropdown->AddOptions(std::vector<std::string>{"2024", "2023", "2022"});
     AddPanel(canvas, "Below", {100, 1200, 400, 400}, Color::red());  // screen y 600..800
 
@@ -470,7 +470,7 @@ TEST_F(UIRendererTest, TheOpenListsLabelsDrawInTheCaptionsColourOnTheItemColour)
     dropdown->captionText = caption->AddComponent<Text>();
     dropdown->captionText->fontSize = 60;
     dropdown->captionText->fontStyle = FontStyle::Bold;
-    dropdown->captionText->color = Color::white();
+    dropdown->captionText->SetColor(Color::white());
     dropdown->listColor = Color::black();
     dropdown->itemColor = Color::black();
     dropdown->AddOptions(std::vector<std::string>{"Silver Bay", "Harbor Day"});
@@ -521,7 +521,7 @@ TEST_F(UIRendererTest, AnUnchangedUIIsNotPaintedAgainAndAnyChangeIsPainted) {
     Draw();
     EXPECT_EQ(renderer->paintedFrames(), first + 1);
     EXPECT_TRUE(PixelIs(renderer->frame(), 82, 1070, kBadge));  // the badge moved right
-    badge->color = Color::red();
+    badge->SetColor(Color::red());
     Draw();
     EXPECT_TRUE(PixelIs(renderer->frame(), 82, 1070, kRed));
     name->text = "Kalyan";
@@ -582,7 +582,7 @@ TEST_F(UIRendererTest, RowsScrolledOutOfViewAreNotPainted) {
     for (int i = 0; i < 40; ++i) {
         GameObject* item = GameObject::Create("Item", content->transform());
         RectTransform::Add(item, {0, 1}, {1, 1}, {0.5f, 1}, {0, -100.0f * i}, {0, 100});
-        item->AddComponent<Image>()->color = i % 2 ? Color::blue() : Color::green();
+        item->AddComponent<Image>()->SetColor(i % 2 ? Color::blue() : Color::green());
         labels.push_back(AddLabel(item, "Label", ("Row " + std::to_string(i)).c_str(), {20, 0}, {400, 80},
                                   TextAnchor::MiddleLeft));
     }
@@ -606,7 +606,7 @@ TEST_F(UIRendererTest, RowsScrolledOutOfViewAreNotPainted) {
 TEST_F(UIRendererTest, EachFrameIsDrawnAtItsEndWhileTheRendererExists) {
     Engine::Tick(1.0 / 60);
     EXPECT_TRUE(PixelIs(renderer->frame(), 50, 1070, kBadge));
-    badge->color = Color::red();
+    badge->SetColor(Color::red());
     Engine::Tick(1.0 / 60);
     EXPECT_TRUE(PixelIs(renderer->frame(), 50, 1070, kRed));
     // Screen captures see the last frame, at the screen's size.

@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ShortcutCase{"DOFadeGroup", [](T& t) { return DOFade(t.group, 0, 1); },
                                  [](T& t) { return t.group->alpha; }, 0.5f},
                     ShortcutCase{"DOFadeImage", [](T& t) { return DOFade(t.image, 0.2f, 1); },
-                                 [](T& t) { return t.image->color.a; }, 0.6f}),
+                                 [](T& t) { return t.image->color().a; }, 0.6f}),
     [](const testing::TestParamInfo<ShortcutCase>& info) { return info.param.name; });
 
 TEST_F(TweenShortcutsTest, AZeroDurationTweenAppliesAtOnce) {

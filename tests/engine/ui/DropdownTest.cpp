@@ -89,7 +89,7 @@ TEST_F(DropdownTest, AClickOutsideTheOpenListClosesItWithoutChoosing) {
 
 TEST_F(DropdownTest, TheOpenListIsStyledLikeTheCaptionInTheListAndItemColours) {
     Text* caption = dropdown->captionText.Get();
-    caption->color = Color::black();
+    caption->SetColor(Color::black());
     caption->fontSize = 31;
     caption->fontStyle = FontStyle::Bold;
     caption->alignment = TextAnchor::MiddleRight;
@@ -104,15 +104,15 @@ TEST_F(DropdownTest, TheOpenListIsStyledLikeTheCaptionInTheListAndItemColours) {
 
     Transform* list = dropdown->transform()->Find("Dropdown List");
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->GetComponent<Image>()->color, Color::red());
+    EXPECT_EQ(list->GetComponent<Image>()->color(), Color::red());
     Transform* rows = list->Find("Content");
     ASSERT_NE(rows, nullptr);
     ASSERT_EQ(rows->childCount(), 2);
     for (int i = 0; i < 2; ++i) {
         Transform* item = rows->GetChild(i);
-        EXPECT_EQ(item->GetComponent<Image>()->color, Color::blue());
+        EXPECT_EQ(item->GetComponent<Image>()->color(), Color::blue());
         auto* label = item->Find("Item Label")->GetComponent<Text>();
-        EXPECT_EQ(label->color, Color::black());
+        EXPECT_EQ(label->color(), Color::black());
         EXPECT_EQ(label->fontSize, 31);
         EXPECT_EQ(label->fontStyle, FontStyle::Bold);
         EXPECT_EQ(label->alignment, TextAnchor::MiddleRight);

@@ -70,7 +70,7 @@ TEST_F(KeyboardFocusTest, TabGoesThroughWhatATapCouldReachInReadingOrderAndRound
     MakeButton("Report", canvas, {100, 850, 200, 100});
     MakeButton("Add", canvas, {400, 100, 200, 100});
     MakeButton("Off", canvas, {400, 500, 200, 100})->interactable = false;
-    MakeButton("Unseen", canvas, {100, 500, 200, 100})->targetGraphic->color = Color::clear();
+    MakeButton("Unseen", canvas, {100, 500, 200, 100})->targetGraphic->SetColor(Color::clear());
     MakeButton("Covered", canvas, {700, 500, 200, 100});
     GameObject* cover = GameObject::Create("Cover", canvas->transform());
     RectTransform::Add(cover, {0, 0}, {0, 0}, {0, 0}, {650, 450}, {300, 200});
@@ -96,7 +96,7 @@ TEST_F(KeyboardFocusTest, ADialogOverTheScreenTakesTheFocusToItsOwnButtons) {
     overlay->AddComponent<Canvas>()->sortingOrder = 100;
     GameObject* dim = GameObject::Create("Dim", overlay->transform());
     RectTransform::Add(dim, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
-    dim->AddComponent<Image>()->color = Color(0, 0, 0, 0.6f);
+    dim->AddComponent<Image>()->SetColor(Color(0, 0, 0, 0.6f));
     MakeButton("Cancel", overlay, {150, 300, 300, 100});
     MakeButton("Confirm", overlay, {550, 300, 300, 100});
     EXPECT_EQ(Tabs(3), (std::vector<std::string>{"Cancel", "Confirm", "Cancel"}));
@@ -107,7 +107,7 @@ TEST_F(KeyboardFocusTest, ADialogOverTheScreenTakesTheFocusToItsOwnButtons) {
 TEST_F(KeyboardFocusTest, TheArrowsMoveThroughAListScrollingItsRowsIntoView) {
     GameObject* list = GameObject::Create("List", canvas->transform());
     auto* view = RectTransform::Add(list, {0, 0}, {0, 0}, {0, 0}, {0, 500}, {400, 400});
-    list->AddComponent<Image>()->color = Color::clear();
+    list->AddComponent<Image>()->SetColor(Color::clear());
     list->AddComponent<RectMask2D>();
     GameObject* content = GameObject::Create("Content", list->transform());
     auto* rows = RectTransform::Add(content, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 0});

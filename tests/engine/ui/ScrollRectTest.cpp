@@ -33,7 +33,7 @@ protected:
 
         GameObject* list = GameObject::Create("List", canvas->transform());
         auto* view = RectTransform::Add(list, {0, 0}, {0, 0}, {0, 0}, {0, 500}, {400, 400});
-        list->AddComponent<Image>()->color = Color::clear();
+        list->AddComponent<Image>()->SetColor(Color::clear());
         list->AddComponent<RectMask2D>();
         GameObject* content = GameObject::Create("Content", list->transform());
         auto* contentRect = RectTransform::Add(content, {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 0});

@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeptDumpCase{"AnObjectsActiveFlag", [](Screen& s) { s.dialog->SetActive(false); }, true},
         KeptDumpCase{"ANewObject", [](Screen& s) { Make("Extra", s.dialog); }, true},
         KeptDumpCase{"ADisabledText", [](Screen& s) { s.title->SetEnabled(false); }, true},
-        KeptDumpCase{"AColourTheDumpDoesNotShow", [](Screen& s) { s.badge->color = Color(1, 0, 0, 1); },
+        KeptDumpCase{"AColourTheDumpDoesNotShow", [](Screen& s) { s.badge->SetColor(Color(1, 0, 0, 1)); },
                      false}),
     [](const testing::TestParamInfo<KeptDumpCase>& info) { return std::string(info.param.name); });
 

@@ -49,7 +49,7 @@ protected:
         GameObject* badge = GameObject::Create("Badge", object->transform());
         badge->AddComponent<RectTransform>();
         template_->Badge = badge->AddComponent<Image>();
-        template_->Badge->color = Color::red();
+        template_->Badge->SetColor(Color::red());
         template_->Switch->graphic = template_->Badge.Get();
 
         GameObject* name = GameObject::Create("Name", object->transform());
@@ -74,7 +74,7 @@ TEST_F(WidgetCopyTest, ACopiedRowKeepsItsWidgetStateAndPointsIntoItself) {
     EXPECT_EQ(copy->Switch.Get(), copy->GetComponent<Toggle>());
     EXPECT_FALSE(copy->Switch->isOn());
     EXPECT_EQ(copy->Switch->graphic.Get(), copy->Badge.Get());
-    EXPECT_EQ(copy->Badge->color, Color::red());
+    EXPECT_EQ(copy->Badge->color(), Color::red());
     EXPECT_EQ(copy->Outside.Get(), outside) << "a reference out of the row stays";
 
     auto* rect = dynamic_cast<RectTransform*>(copy->transform());
