@@ -15,7 +15,7 @@
 #include "engine/crypto/Hash.h"
 #include "engine/device/Application.h"
 #include "engine/device/PushMessaging.h"
-#include "engine/render/UIRenderer.h"
+#include "engine/display/Display.h"
 #include "engine/store/KeyStore.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -26,7 +26,6 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TextView.h"
 #include "engine/ui/UIDump.h"
-#include "engine/window/Window.h"
 #include "net/ServerManager.h"
 #include "records/Scene.h"
 #include "scenes/Scenes.h"
@@ -78,21 +77,29 @@ AppRunner::~AppRunner() = default;
 int AppRunner::Run(const std::atomic<bool>& stopRequested) {
     engine::Log::SetEnabled(m_options.verbose);
     if (!m_options.headless) {
-        if (auto window = engine::Window::TryOpen("Brivane Results")) {
-            m_window = std::move(*window);
+        if (auto display = engine::Display::OpenWindow("Brivane Results")) {
+            m_display = std::move(*display);
         } else {
-            std::cerr << "brivane: " << window.Error() << "; running headless\n";
+            std::cerr << "brivane: " << display.Error() << "; running headless\n";
         }
     }
-    if (m_window || m_options.screenshot) m_renderer = std::make_unique<engine::UIRenderer>();
-    if (!m_window && !m_options.dumpUi)
+    if (!m_display && m_options.screenshot) {
+        if (auto display = engine::Display::Offscreen()) {
+            m_display = std::move(*display);
+        } else {
+            std::cerr << "brivane: cannot draw the screenshot: " << display.Error() << '\n';
+            return 1;
+        }
+    }
+    const bool windowed = m_display && m_display->hasWindow();
+    if (!windowed && !m_options.dumpUi)
         m_view = std::make_unique<engine::TextView>(isatty(STDOUT_FILENO) == 1);
     Scenes::Register(m_settings);
     DeliverPushToken();
     engine::SceneManager::LoadScene(std::string(Scene::Splash));
 
     engine::FrameLoop loop(kFrameRate);
-    if (m_window) loop.SetInput([this] { return m_window->PollEvents(); }, m_window->WakesTheLoop());
+    if (windowed) loop.SetInput([this] { return m_display->PollEvents(); }, m_display->WakesTheLoop());
     int exitCode = 0;
     while (true) {
         // Until the run's time is up; the quit-time sequence of --back goes frame by frame.
@@ -126,7 +133,7 @@ int AppRunner::Run(const std::atomic<bool>& stopRequested) {
         }
     }
     if (m_options.screenshot) {
-        if (auto saved = m_renderer->SaveScreenshot(*m_options.screenshot); !saved) {
+        if (auto saved = m_display->SaveScreenshot(*m_options.screenshot); !saved) {
             std::cerr << "brivane: cannot write the screenshot " << *m_options.screenshot << ": "
                       << saved.Error() << '\n';
             if (exitCode == 0) exitCode = 1;
@@ -161,14 +168,7 @@ void AppRunner::DeliverPushToken() {
 }
 
 bool AppRunner::Present() {
-    if (m_window) {
-        const uint64_t painted = m_renderer->paintedFrames();
-        const bool changed = painted != m_presentedFrames;
-        if (!changed && !m_window->damaged()) return false;
-        m_presentedFrames = painted;
-        m_window->Present(m_renderer->frame(), m_renderer->TakeDamage());
-        return changed;
-    }
+    if (m_display && m_display->hasWindow()) return m_display->Present();
     if (m_view) {
         if (!m_view->Update()) return false;
         char when[32];

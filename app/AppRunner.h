@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "engine/core/Forward.h"
-#include "engine/render/Forward.h"
+#include "engine/display/Forward.h"
 #include "engine/ui/TextView.h"
 #include "engine/ui/UIDump.h"
-#include "engine/window/Forward.h"
 #include "scenes/DeploymentSettings.h"
 
 // The app on the real clock: registers the scenes, loads "Splash" and runs the engine's
@@ -20,7 +19,9 @@
 // else the screen as text, printed when what it shows changes: the text view (engine::TextView,
 // in colour on a terminal) or, when asked for, the widget tree (engine::UIDump). A screenshot is
 // drawn without a window too. The window is shown a frame only when the renderer painted a new
-// one (or the window lost its picture), and its events wake the loop: an idle app sleeps.
+// one (or the window lost its picture), and its events wake the loop: an idle app sleeps. The
+// renderer and the window are engine::Display's, whose module a headless run without a
+// screenshot never loads.
 class AppRunner {
 public:
     struct Options {
@@ -56,10 +57,8 @@ private:
     Options m_options;
     engine::UIDump m_screen;
     std::unique_ptr<engine::TextView> m_view;
-    uint64_t m_presentedFrames = 0;
     int m_backStep = 0;
     size_t m_pressed = 0;  // of the presses
     double m_backStarted = 0;
-    std::unique_ptr<engine::Window> m_window;
-    std::unique_ptr<engine::UIRenderer> m_renderer;  // with a window or a screenshot to take
+    std::unique_ptr<engine::Display> m_display;  // with a window or a screenshot to take
 };

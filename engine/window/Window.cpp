@@ -12,6 +12,7 @@
 
 #include "engine/device/Clipboard.h"
 #include "engine/device/Screen.h"
+#include "engine/display/Display.h"
 #include "engine/render/FrameBuffer.h"
 #include "engine/window/DisplayWatch.h"
 #include "engine/window/WindowInput.h"
@@ -20,16 +21,6 @@
 namespace engine {
 
 namespace {
-
-bool Set(const char* variable) {
-    const char* value = std::getenv(variable);
-    return value && *value;
-}
-
-// Without a display server to name, SDL would only probe (and complain) before falling back.
-bool NoDisplayNamed() {
-    return !Set("SDL_VIDEODRIVER") && !Set("DISPLAY") && !Set("WAYLAND_DISPLAY");
-}
 
 // SDL falls back to drivers without any display when there is none; those serve only when
 // named on purpose.
@@ -116,7 +107,8 @@ struct Window::Impl {
 };
 
 Result<std::unique_ptr<Window>> Window::TryOpen(const std::string& title) {
-    if (NoDisplayNamed()) return Failure("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    // Without a display server to name, SDL would only probe (and complain) before falling back.
+    if (!Display::Named()) return Failure("no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return Failure(std::string("no display: ") + SDL_GetError());
     auto impl = std::make_unique<Impl>();  // from here on, it quits the video subsystem
     if (IsWindowlessDriverNotAskedFor()) return Failure("no display");

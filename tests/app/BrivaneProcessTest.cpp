@@ -70,6 +70,29 @@ TEST_F(BrivaneProcess, AHeadlessRunPrintsTheScreenAsItsUserReadsIt) {
     EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
 }
 
+// A run without a picture loads neither the display module nor the painting, font and windowing
+// libraries under it: asked to be headless while a display is there, or without a display.
+TEST_F(BrivaneProcess, ARunWithoutAPictureMapsNoneOfTheDisplaysLibraries) {
+    const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> runs = {
+        {{"--headless"}, {"DISPLAY=:99"}},
+        {{}, {"DISPLAY=", "WAYLAND_DISPLAY=", "SDL_VIDEODRIVER="}},
+    };
+    for (const auto& [options, environment] : runs) {
+        std::vector<std::string> args = options;
+        for (std::string a : {"--quit-after", "3", "--data"}) args.push_back(a);
+        args.push_back(folder.data());
+        apptest::ChildProcess brivane(BRIVANE_EXECUTABLE, args, environment);
+        std::string maps;
+        brivane.Wait([&](pid_t pid, const std::string& out) {
+            if (maps.empty() && out.find("My Markets") != std::string::npos)
+                maps = engine::File::ReadAllText("/proc/" + std::to_string(pid) + "/maps").ValueOr("");
+        });
+        ASSERT_NE(maps, "") << environment.front() << ": the board never showed\n" << brivane.err();
+        for (const char* library : {"libbrivane-display", "libSDL2", "libcairo", "libpango", "libX11"})
+            EXPECT_EQ(maps.find(library), std::string::npos) << environment.front() << ": " << library;
+    }
+}
+
 // A script drives the app by what it shows: each press waits for its label.
 TEST_F(BrivaneProcess, PressesGoToWhatShowsTheirLabelsInTurn) {
     const Outcome run = Brivane({"--headless", "--quit-after", "4", "--data", folder.data(), "--press",

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace engine {
+
+class Display;
+class DisplayBackend;
+class RenderedDisplay;
+
+}  // namespace engine
