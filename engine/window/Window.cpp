@@ -72,7 +72,8 @@ struct Window::Impl {
     // The frame's pixels as an SDL surface in the window surface's format where that has the
     // frame's layout (the usual 32-bit xRGB), made again when either changes.
     SDL_Surface* FrameSurface(const FrameBuffer& frame, const SDL_Surface* out) {
-        const Uint32 format = SameLayout(out->format) ? out->format->format : SDL_PIXELFORMAT_ARGB8888;
+        const Uint32 format =
+            SameLayout(out->format) ? out->format->format : Uint32{SDL_PIXELFORMAT_ARGB8888};
         if (frameSurface && frameSurface->pixels == frame.data() && frameSurface->w == frame.width() &&
             frameSurface->h == frame.height() && frameSurface->format->format == format)
             return frameSurface;

@@ -558,8 +558,9 @@ TEST_F(UIRendererTest, AChangedLabelRepaintsARegionCoveringItAndNotTheWholeFrame
             const bool inside = std::any_of(damage.begin(), damage.end(), [&](const Rect& r) {
                 return r.Contains({x + 0.5f, y + 0.5f});
             });
-            if (!inside)
+            if (!inside) {
                 ASSERT_EQ(frame.data()[(1169 - y) * 540 + x], before[(1169 - y) * 540 + x]) << x << "," << y;
+            }
         }
     // And what was painted is what a whole new frame shows.
     std::vector<uint32_t> partial(frame.data(), frame.data() + 540 * 1170);
