@@ -1,6 +1,6 @@
 #include "engine/ui/ContrastText.h"
 
-#include <unordered_map>
+#include <algorithm>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -15,28 +15,51 @@ namespace engine {
 // (a board has hundreds). A pass that sees the tree of the last one chooses again only for the
 // labels that read a colour which changed since; any other pass, for every label.
 struct ContrastLabels {
+    static constexpr uint32_t kNone = UINT32_MAX;
+
     std::vector<ContrastText*> enabled;
-    // Who reads each graphic's colour (its label's own colour too, which the choice keeps), in
-    // a tree of the shape `shape`; `all` when every label is to choose again.
-    std::unordered_multimap<const Graphic*, ContrastText*> readers;
+    // Who reads each graphic's colour (a label's own colour too, which its choice keeps), in a
+    // tree of the shape `shape`: a graphic read is marked (Graphic::colorMark) with this
+    // generation and its place in `first`, where its readers' list in `readers` begins.
+    struct Reader {
+        ContrastText* label;
+        uint32_t next;
+    };
+    std::vector<uint32_t> first;
+    std::vector<Reader> readers;
+    uint32_t generation = 0;
     uint64_t shape = 0;
-    bool all = true;
+    bool all = true;  // every label is to choose again
     std::vector<ContrastText*> due;
     Engine::HookId pass = 0;
 
-    static ContrastLabels& Get() { return World::Registry<ContrastLabels>(); }
+    static ContrastLabels& Get() {
+        static ContrastLabels& labels = World::Registry<ContrastLabels>();
+        return labels;
+    }
 
     static void Recolored(const Graphic& graphic) {
         ContrastLabels& labels = Get();
         // In a tree of another shape every label chooses again anyway, and those that were
         // read may be gone.
         if (labels.all || labels.shape != GameObject::hierarchyVersion()) return;
-        for (auto [at, end] = labels.readers.equal_range(&graphic); at != end; ++at) {
-            ContrastText* label = at->second;
+        if (graphic.colorMark >> 32 != labels.generation) return;
+        for (uint32_t i = labels.first[graphic.colorMark & kNone]; i != kNone; i = labels.readers[i].next) {
+            ContrastText* label = labels.readers[i].label;
             if (label->m_due) continue;
             label->m_due = true;
             labels.due.push_back(label);
         }
+    }
+
+    void Read(const Graphic* graphic, ContrastText* label) {
+        if (graphic->colorMark >> 32 != generation) {
+            graphic->colorMark = static_cast<uint64_t>(generation) << 32 | first.size();
+            first.push_back(kNone);
+        }
+        uint32_t& head = first[graphic->colorMark & kNone];
+        readers.push_back({label, head});
+        head = static_cast<uint32_t>(readers.size() - 1);
     }
 
     void Pass() {
@@ -53,16 +76,20 @@ struct ContrastLabels {
             return;
         }
         due.clear();
+        first.clear();
         readers.clear();
+        ++generation;
         // A copy: a label may be switched off on the way.
         const auto labels = enabled;
         for (ContrastText* label : labels) {
             label->m_due = false;
             if (!label->isActiveAndEnabled()) continue;
             label->Apply();
-            const ContrastText::Layers behind = label->Backdrop(true);
-            for (size_t i = 0; i < behind.count; ++i) readers.emplace(behind.graphics[i], label);
-            if (label->m_label) readers.emplace(label->m_label, label);
+            if (!label->m_label) continue;
+            // Every layer that may show, so that one that starts to show when those above it
+            // turn clear is heard too.
+            for (size_t i = 0; i < label->m_layers.count; ++i) Read(label->m_layers.graphics[i], label);
+            Read(label->m_label, label);
         }
         shape = now;
         all = false;
@@ -87,7 +114,6 @@ void ContrastText::OnDisable() {
     if (!labels.enabled.empty() || !labels.pass) return;
     Engine::RemoveFrameHook(labels.pass);
     labels.pass = 0;
-    labels.readers.clear();
     Graphic::colorChanged = nullptr;
 }
 
@@ -102,32 +128,23 @@ void ContrastText::SetChoices(Color light, Color dark) {
     if (isActiveAndEnabled()) ContrastLabels::Get().all = true;
 }
 
-ContrastText::Layers ContrastText::Backdrop(bool all) const {
+ContrastText::Layers ContrastText::Backdrop() const {
     Layers layers;
     const Graphic* front = m_background.Get();
     if (!front) return layers;
-    // The parents' plain images, nearest first, until one lets nothing through; what lies
-    // deeper than a few translucent layers hardly shows.
     layers.graphics[layers.count++] = front;
-    for (const GameObject* o = front->gameObject()->parent();
-         o && (all || layers.graphics[layers.count - 1]->color().a < 1) &&
-         layers.count < layers.graphics.size();
+    for (const GameObject* o = front->gameObject()->parent(); o && layers.count < layers.graphics.size();
          o = o->parent())
         if (const auto* image = o->GetComponent<Image>(); image && image->enabled() && !image->sprite)
             layers.graphics[layers.count++] = image;
-    for (size_t i = 0; i < layers.count; ++i) layers.colors[i] = layers.graphics[i]->color();
     return layers;
 }
 
-bool ContrastText::Layers::Same() const {
-    for (size_t i = 0; i < count; ++i)
-        if (graphics[i]->color() != colors[i]) return false;
-    return true;
-}
-
 Color ContrastText::Layers::Shown() const {
+    size_t shows = 0;
+    while (shows < count && (shows == 0 || graphics[shows - 1]->color().a < 1)) ++shows;
     Color shown = Color::black();
-    for (size_t i = count; i > 0; --i) shown = ColorUtility::Over(colors[i - 1], shown);
+    for (size_t i = shows; i > 0; --i) shown = ColorUtility::Over(graphics[i - 1]->color(), shown);
     shown.a = 1;
     return shown;
 }
@@ -137,24 +154,34 @@ Color ContrastText::Behind() const {
 }
 
 // While the tree keeps its shape, the graphics behind stay the same objects: the choice is made
-// again only when one of their colours, or the two colours to choose from, changed.
+// again only when what shows through them, or the two colours to choose from, changed.
 void ContrastText::Apply() {
     const uint64_t shape = GameObject::hierarchyVersion();
-    if (m_label && shape == m_shape && m_background.Get() == m_backdrop.graphics[0] &&
-        m_light == m_madeLight && m_dark == m_madeDark && m_backdrop.Same()) {
-        m_label->SetColor(m_choice);
-        return;
+    if (!m_label || shape != m_shape || m_background.Get() != m_layers.graphics[0]) {
+        m_label = GetComponent<Text>();
+        if (!m_label) return;
+        m_shape = shape;
+        m_layers = Backdrop();
     }
-    m_label = GetComponent<Text>();
-    if (!m_label) return;
-    m_shape = shape;
-    m_backdrop = Backdrop();
-    m_madeLight = m_light;
-    m_madeDark = m_dark;
-    const Color behind = m_backdrop.Shown();
-    m_choice = ColorUtility::ContrastRatio(m_light, behind) >= ColorUtility::ContrastRatio(m_dark, behind)
-                   ? m_light
-                   : m_dark;
+    if (!m_measured || m_light != m_madeLight || m_dark != m_madeDark) {
+        m_madeLight = m_light;
+        m_madeDark = m_dark;
+        m_lightLuminance = ColorUtility::RelativeLuminance(m_light);
+        m_darkLuminance = ColorUtility::RelativeLuminance(m_dark);
+        m_measured = true;
+        m_chosen = false;
+    }
+    const Color behind = m_layers.Shown();
+    if (!m_chosen || behind != m_behind) {
+        // WCAG's contrast ratio, as ColorUtility::ContrastRatio works it out.
+        const float shown = ColorUtility::RelativeLuminance(behind);
+        auto ratio = [shown](float luminance) {
+            return (std::max(luminance, shown) + 0.05f) / (std::min(luminance, shown) + 0.05f);
+        };
+        m_chosen = true;
+        m_behind = behind;
+        m_choice = ratio(m_lightLuminance) >= ratio(m_darkLuminance) ? m_light : m_dark;
+    }
     m_label->SetColor(m_choice);
 }
 

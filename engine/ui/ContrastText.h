@@ -44,26 +44,28 @@ protected:
     void OnDisable() override;
 
 private:
-    // The graphics whose colours make what shows behind, nearest first, with those colours.
+    // The graphics that may show behind, nearest first: the background and its parents' plain
+    // images. What shows is those down to the first opaque one, laid over black; what lies
+    // deeper than a few translucent layers hardly shows.
     struct Layers {
         std::array<const Graphic*, 8> graphics{};
-        std::array<Color, 8> colors{};
         size_t count = 0;
-        bool Same() const;  // each still has its colour
         Color Shown() const;
     };
-    // With `all`, every plain image that may show behind as colours change, not only those
-    // that do now.
-    Layers Backdrop(bool all = false) const;
+    Layers Backdrop() const;
     friend struct ContrastLabels;
 
     Ref<Graphic> m_background;
     Color m_light = Color::white();
     Color m_dark = Color::black();
-    // The last choice, what it was made for (in a tree of that shape), and the label it went to.
+    // What the graphics behind are in a tree of the shape m_shape; the luminances of the two
+    // colours to choose from; the last choice and what showed behind then; the label it went to.
     uint64_t m_shape = 0;
-    Layers m_backdrop;
-    Color m_madeLight, m_madeDark, m_choice;
+    Layers m_layers;
+    bool m_measured = false, m_chosen = false;
+    Color m_madeLight, m_madeDark;
+    float m_lightLuminance = 0, m_darkLuminance = 0;
+    Color m_behind, m_choice;
     Text* m_label = nullptr;
     bool m_due = false;  // to choose again in this frame's pass
 };

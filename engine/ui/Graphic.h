@@ -17,8 +17,11 @@ public:
     bool raycastTarget = true;
 
     // Hears of each graphic whose colour changed, as it changes, so that what is worked out
-    // from colours (ContrastText) is worked out again for those alone. One listener, or none.
+    // from colours (ContrastText) is worked out again for those alone. One listener, or none;
+    // colorMark is the listener's, to find what it keeps for a graphic without a search (a copy
+    // starts with none).
     static inline void (*colorChanged)(const Graphic&) = nullptr;
+    mutable uint64_t colorMark = 0;
 
     RectTransform* rectTransform() const;
     // Enabled, on an active object, marked as a raycast target, not under a group that lets
@@ -27,7 +30,8 @@ public:
 
 protected:
     Graphic() = default;
-    Graphic(const Graphic&) = default;
+    Graphic(const Graphic& other)
+        : Component(other), raycastTarget(other.raycastTarget), m_color(other.m_color) {}
 
 private:
     Color m_color = Color::white();
