@@ -66,6 +66,14 @@ struct State {
     // that has none (most of them, as a board of rows is torn down) costs no walk.
     std::unordered_map<const Component*, int> owned;
     bool garbage = false;  // an entry is stopped or cancelled but still in the lists
+    // What the routines wait for, worked out again only after one of them suspended or ended,
+    // so that a frame in which none is due costs no walk over a board's hundreds.
+    struct Waits {
+        bool nextFrame = false, endOfFrame = false, condition = false;
+        double seconds = NetworkPump::kNever;   // the earliest end of a wait, in game time
+        double realtime = NetworkPump::kNever;  // the same, in unscaled time
+    } waits;
+    bool waitsStale = true;
 };
 
 State& S() {
@@ -85,6 +93,34 @@ void Disown(const Component* owner) {
 
 bool Owns(const Component* owner) {
     return S().owned.contains(owner);
+}
+
+const State::Waits& Waits() {
+    auto& s = S();
+    if (!s.waitsStale) return s.waits;
+    s.waitsStale = false;
+    State::Waits& w = s.waits = {};
+    for (const auto& task : s.tasks) {
+        if (task->stopped || !task->current) continue;
+        switch (task->wait.kind) {
+            case RoutineWait::Kind::Seconds:
+                w.seconds = std::min(w.seconds, task->until);
+                break;
+            case RoutineWait::Kind::Realtime:
+                w.realtime = std::min(w.realtime, task->until);
+                break;
+            case RoutineWait::Kind::NextFrame:
+                w.nextFrame = true;
+                break;
+            case RoutineWait::Kind::EndOfFrame:
+                w.endOfFrame = true;
+                break;
+            case RoutineWait::Kind::Condition:
+                w.condition = true;
+                break;
+        }
+    }
+    return w;
 }
 
 void Compact() {
@@ -112,6 +148,7 @@ void Cancel(Timer& timer) {
 void Finish(RoutineTask* task) {
     task->stopped = true;
     S().garbage = true;
+    S().waitsStale = true;
     if (task->running) return;
     Routine dead = std::move(task->root);  // destroying the root frame destroys nested ones
     task->current = {};
@@ -160,6 +197,7 @@ void SuspendTask(RoutineTask* task, std::coroutine_handle<> current, RoutineWait
     task->waitFrame = Time::frameCount();
     task->waitPass = S().pass;
     task->endGeneration = S().endGeneration;
+    S().waitsStale = true;
     if (task->wait.kind == RoutineWait::Kind::Seconds) task->until = Time::time() + task->wait.seconds;
     if (task->wait.kind == RoutineWait::Kind::Realtime)
         task->until = Time::unscaledTime() + task->wait.seconds;
@@ -234,6 +272,12 @@ bool RoutineScheduler::IsRunning(uint64_t id) {
 void RoutineScheduler::ResumeDue() {
     auto& s = S();
     ++s.pass;
+    const State::Waits& waits = Waits();
+    if (!waits.nextFrame && !waits.condition && Time::time() + kTimeSlack < waits.seconds &&
+        Time::unscaledTime() + kTimeSlack < waits.realtime) {
+        Compact();
+        return;
+    }
     ++s.iterating;
     const size_t count = s.tasks.size();
     for (size_t i = 0; i < count; ++i) {
@@ -249,6 +293,7 @@ void RoutineScheduler::ResumeDue() {
 void RoutineScheduler::ResumeConditionsMet() {
     auto& s = S();
     const uint64_t pass = ++s.pass;
+    if (!Waits().condition) return;
     ++s.iterating;
     const size_t count = s.tasks.size();
     for (size_t i = 0; i < count; ++i) {
@@ -269,22 +314,11 @@ double RoutineScheduler::NextDue() {
         if (!(scale > 0)) return NetworkPump::kNever;
         return now + std::max(0.0, gameTime - Time::time()) / scale;
     };
+    const State::Waits& waits = Waits();
+    if (waits.nextFrame || waits.endOfFrame || waits.condition) return now;
     double next = NetworkPump::kNever;
-    for (const auto& task : S().tasks) {
-        if (task->stopped || !task->current) continue;
-        switch (task->wait.kind) {
-            case RoutineWait::Kind::Seconds:
-                next = std::min(next, unscaled(task->until));
-                break;
-            case RoutineWait::Kind::Realtime:
-                next = std::min(next, std::max(now, task->until));
-                break;
-            case RoutineWait::Kind::NextFrame:
-            case RoutineWait::Kind::EndOfFrame:
-            case RoutineWait::Kind::Condition:
-                return now;
-        }
-    }
+    if (waits.seconds < NetworkPump::kNever) next = unscaled(waits.seconds);
+    if (waits.realtime < NetworkPump::kNever) next = std::min(next, std::max(now, waits.realtime));
     for (const auto& timer : S().timers)
         if (!timer->cancelled) next = std::min(next, unscaled(timer->due));
     return next;
@@ -293,6 +327,7 @@ double RoutineScheduler::NextDue() {
 void RoutineScheduler::ResumeEndOfFrame() {
     auto& s = S();
     const uint64_t generation = ++s.endGeneration;
+    if (!Waits().endOfFrame) return;
     ++s.iterating;
     const size_t count = s.tasks.size();
     for (size_t i = 0; i < count; ++i) {
@@ -364,6 +399,7 @@ void RoutineScheduler::Reset() {
     s.timers.clear();
     s.owned.clear();
     s.garbage = false;
+    s.waitsStale = true;
     s.endGeneration = 0;
 }
 

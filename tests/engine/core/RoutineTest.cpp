@@ -7,6 +7,7 @@
 
 #include "Probe.h"
 #include "engine/core/Log.h"
+#include "engine/core/NetworkPump.h"
 #include "engine/core/Time.h"
 
 using engine::Coroutine;
@@ -99,6 +100,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, WaitTest,
                                            WaitCase{WaitKind::Scaled, 0.5, 60, 0.5, 60},
                                            WaitCase{WaitKind::Realtime, 0.5, 60, 0.5, 30},
                                            WaitCase{WaitKind::Realtime, 0.3, 10, 0, 3}));
+
+Routine Wait(double seconds) {
+    co_await engine::WaitForSeconds{seconds};
+}
+
+Routine WaitFrames() {
+    while (true) co_await engine::NextFrame{};
+}
+
+// The loop sleeps until the earliest wait still pending ends, as routines start, stop and finish.
+TEST_F(RoutineTest, TheNextFrameIsDueWhenTheEarliestPendingWaitEnds) {
+    Engine::AdvanceFrames(1);  // the owner's Start
+    auto dueIn = [] { return Engine::NextFrameTime() - Time::unscaledTime(); };
+    EXPECT_EQ(Engine::NextFrameTime(), engine::NetworkPump::kNever);
+    Coroutine two = owner->StartCoroutine(Wait(2));
+    EXPECT_NEAR(dueIn(), 2, 1e-9);
+    Coroutine one = owner->StartCoroutine(Wait(1));
+    owner->StartCoroutine(Wait(3));
+    EXPECT_NEAR(dueIn(), 1, 1e-9);
+    owner->StopCoroutine(one);
+    EXPECT_NEAR(dueIn(), 2, 1e-9);
+    Coroutine frames = owner->StartCoroutine(WaitFrames());
+    EXPECT_LE(dueIn(), 0);
+    owner->StopCoroutine(frames);
+    Engine::Advance(2);
+    EXPECT_FALSE(two.IsRunning());
+    EXPECT_NEAR(dueIn(), 1, 1e-6);
+    Engine::Advance(1);
+    EXPECT_EQ(Engine::NextFrameTime(), engine::NetworkPump::kNever);
+}
 
 enum class StopBy { Deactivation, StopCoroutine, StopAllCoroutines, Destroy };
 class StopTest : public RoutineTest, public ::testing::WithParamInterface<StopBy> {};
