@@ -66,7 +66,7 @@ void InputField::Apply(std::string text, bool notify) {
     text = Limit(std::move(text), characterLimit);
     bool changed = text != m_text;
     m_text = std::move(text);
-    if (changed) ShownValues::Changed();
+    if (changed) ShownValues::Changed(this);
     if (Text* shown = textComponent.Get()) shown->text = m_text;
     if (Graphic* hint = placeholder.Get()) hint->SetEnabled(m_text.empty());
     if (changed && notify) onValueChanged.Invoke(m_text);

@@ -26,7 +26,7 @@ public:
     LabelText& operator=(std::string text) {
         if (text != m_text) {
             m_text = std::move(text);
-            ShownValues::Changed();
+            ShownValues::Changed(this);
         }
         return *this;
     }

@@ -122,8 +122,17 @@ struct TextView::Shown {
     std::vector<std::pair<const Dropdown*, std::string>> dropdowns;
     std::vector<std::pair<const InputField*, std::string>> inputs;
     std::vector<std::pair<const CanvasGroup*, bool>> groups;
-    // Labels, toggles and text fields are compared only after one of them anywhere changed.
+    // Labels, toggles and text fields are compared only after one of those read changed.
     mutable uint64_t values = ShownValues::version();
+    std::vector<const void*> read;  // their addresses, as ShownValues names them, in order
+
+    void Index() {
+        read.clear();
+        for (const auto& entry : texts) read.push_back(&entry.first->text);
+        for (const auto& entry : toggles) read.push_back(entry.first);
+        for (const auto& entry : inputs) read.push_back(entry.first);
+        std::sort(read.begin(), read.end());
+    }
 
     bool Same() const {
         if (Canvas::Layers() != layers) return false;
@@ -131,7 +140,13 @@ struct TextView::Shown {
             if (Caption(*dropdown) != caption) return false;
         for (const auto& [group, hidden] : groups)
             if ((group->alpha <= 0) != hidden) return false;
-        if (values == ShownValues::version()) return true;
+        if (values == ShownValues::version() ||
+            !ShownValues::AnyChangedSince(values, [this](const void* value) {
+                return std::binary_search(read.begin(), read.end(), value);
+            })) {
+            values = ShownValues::version();
+            return true;
+        }
         for (const auto& [text, read] : texts)
             if (text->text != read) return false;
         for (const auto& [toggle, on] : toggles)
@@ -403,6 +418,7 @@ bool TextView::Update() {
     if (m_version == GameObject::hierarchyVersion() && m_shown->Same()) return false;
     *m_shown = Shown{};
     std::string view = Render(m_colour, m_shown.get());
+    m_shown->Index();
     m_version = GameObject::hierarchyVersion();
     if (view == m_view) return false;
     m_view = std::move(view);

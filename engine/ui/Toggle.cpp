@@ -13,7 +13,7 @@ void Toggle::SetIsOn(bool on) {
 void Toggle::SetIsOnWithoutNotify(bool on) {
     if (m_isOn == on) return;
     m_isOn = on;
-    ShownValues::Changed();
+    ShownValues::Changed(this);
 }
 
 void Toggle::OnPointerClick(PointerEventData&) {

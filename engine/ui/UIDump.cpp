@@ -1,5 +1,6 @@
 #include "engine/ui/UIDump.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <tuple>
 #include <utility>
@@ -62,10 +63,19 @@ struct UIDump::Shown {
     std::vector<std::pair<const Selectable*, bool>> interactable;
     std::vector<std::tuple<const CanvasGroup*, float, bool, bool>> groups;
 
-    // Labels, toggles, text fields and choices are compared only after one of them changed.
+    // Labels, toggles and text fields are compared only after one of those read changed.
     mutable uint64_t values = ShownValues::version();
+    std::vector<const void*> read;  // their addresses, as ShownValues names them, in order
 
     void Clear() { *this = Shown{}; }
+
+    void Index() {
+        read.clear();
+        for (const auto& entry : texts) read.push_back(&entry.first->text);
+        for (const auto& entry : inputs) read.push_back(entry.first);
+        for (const auto& entry : toggles) read.push_back(entry.first);
+        std::sort(read.begin(), read.end());
+    }
 
     void AddGroups(const GameObject& object) {
         for (const auto& component : object.components())
@@ -82,7 +92,13 @@ struct UIDump::Shown {
         for (const auto& [group, alpha, on, alone] : groups)
             if (group->alpha != alpha || group->interactable != on || group->ignoreParentGroups != alone)
                 return false;
-        if (values == ShownValues::version()) return true;
+        if (values == ShownValues::version() ||
+            !ShownValues::AnyChangedSince(values, [this](const void* value) {
+                return std::binary_search(read.begin(), read.end(), value);
+            })) {
+            values = ShownValues::version();
+            return true;
+        }
         for (const auto& [text, shown] : texts)
             if (text->text != shown) return false;
         for (const auto& [input, shown] : inputs)
@@ -166,6 +182,7 @@ bool UIDump::Update() {
     if (m_version == GameObject::hierarchyVersion() && m_shown->Same()) return false;
     m_shown->Clear();
     std::string screen = DumpScreen(m_shown.get());
+    m_shown->Index();
     m_version = GameObject::hierarchyVersion();
     if (screen == m_screen) return false;
     m_screen = std::move(screen);

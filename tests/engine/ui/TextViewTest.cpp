@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/Button.h"
@@ -142,6 +144,29 @@ TEST_F(TextViewTest, AnInstanceSaysWhenTheViewChanged) {
     group->alpha = 0;
     EXPECT_TRUE(view.Update());
     EXPECT_EQ(view.view(), "Connecting\n");
+}
+
+// A clock the view leaves out ticks every second: the view stays as it is without reading every
+// label again, and still sees a label it shows change after many such ticks.
+TEST_F(TextViewTest, ChangesToValuesTheViewLeavesOutAreNoChange) {
+    Text* title = Label("Title", canvas, "Board");
+    Row(canvas, "45", "Silver Bay", "", true);
+    GameObject* clockObject = Make("Clock", canvas);
+    clockObject->AddComponent<TextViewHint>(TextViewRole::Skip);
+    Text* clock = Label("Text", clockObject, "10:00:00");
+    TextView view;
+    ASSERT_TRUE(view.Update());
+    clock->text = "10:00:01";
+    EXPECT_FALSE(view.Update());
+    for (int second = 2; second < 200; ++second) clock->text = "10:00:" + std::to_string(second);
+    EXPECT_FALSE(view.Update());
+    title->text = "My board";
+    for (int second = 0; second < 200; ++second) clock->text = "10:01:" + std::to_string(second);
+    EXPECT_TRUE(view.Update());
+    EXPECT_EQ(view.view(), "My board\n[x]  45  Silver Bay\n");
+    title->text = "Board";
+    title->text = "My board";
+    EXPECT_FALSE(view.Update());
 }
 
 }  // namespace
