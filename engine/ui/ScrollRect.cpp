@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/GameObject.h"
 #include "engine/ui/RectTransform.h"
 
 namespace engine {
@@ -79,8 +80,29 @@ void ScrollRect::Reveal(const RectTransform& rect) {
     }
 }
 
+// Once a frame, after the layout: the clamp is worked out again only when what it reads changed
+// (its own move counts, so the frame after a move looks once more).
 void ScrollRect::Clamp() {
+    if (m_clamped == Current()) return;
     ScrollBy(0);
+    m_clamped = Current();
+}
+
+ScrollRect::Inputs ScrollRect::Current() const {
+    const RectTransform* view = View();
+    const Canvas* canvas = view ? view->gameObject()->GetComponentInParent<Canvas>() : nullptr;
+    return {Transform::placementVersion(),
+            GameObject::hierarchyVersion(),
+            content.Get(),
+            view,
+            Canvas::screen(),
+            canvas ? canvas->scaleFactor() : 0};
+}
+
+bool ScrollRect::Inputs::operator==(const Inputs& other) const {
+    return placements == other.placements && shape == other.shape && content == other.content &&
+           view == other.view && screen.width == other.screen.width && screen.height == other.screen.height &&
+           screen.dpi == other.screen.dpi && scale == other.scale;
 }
 
 float ScrollRect::verticalNormalizedPosition() const {

@@ -2,6 +2,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Ref.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventData.h"
 
 namespace engine {
@@ -59,7 +60,20 @@ private:
     float Range() const;
     void Clamp();
 
+    // What a clamp reads besides the placements: a clamp changes nothing until one of these, a
+    // placement or the tree's shape changed.
+    struct Inputs {
+        uint64_t placements = 0, shape = 0;
+        const RectTransform* content = nullptr;
+        const RectTransform* view = nullptr;
+        Canvas::ScreenInfo screen;
+        float scale = 0;
+        bool operator==(const Inputs& other) const;
+    };
+    Inputs Current() const;
+
     Engine::HookId m_clampPass = 0;
+    Inputs m_clamped;
 };
 
 }  // namespace engine

@@ -148,5 +148,21 @@ TEST_F(ScrollRectTest, AContentThatShrinksIsClampedAfterTheNextLayout) {
     EXPECT_FLOAT_EQ(Scrolled(), 0);
 }
 
+// The clamp is worked out again only when what it reads changed: a screen that grows taller
+// changes no placement, yet it lets a viewport that stretches with it show more of the content.
+TEST_F(ScrollRectTest, AViewportThatGrowsWithTheScreenClampsTheContentAgain) {
+    RectTransform* view = scroll->viewport;
+    view->SetAnchorMax({0, 1});
+    view->SetSizeDelta({400, -600});  // 400 tall on this screen, as before
+    Engine::AdvanceFrames(1);
+    scroll->SetVerticalNormalizedPosition(0);
+    ASSERT_FLOAT_EQ(Scrolled(), 600);
+    Engine::AdvanceFrames(1);
+    EXPECT_FLOAT_EQ(Scrolled(), 600);
+    Canvas::SetScreenSource([] { return Canvas::ScreenInfo{1000, 1300, 0}; });  // 700 tall: 300 to scroll
+    Engine::AdvanceFrames(1);
+    EXPECT_FLOAT_EQ(Scrolled(), 300);
+}
+
 }  // namespace
 }  // namespace engine
