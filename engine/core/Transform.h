@@ -38,6 +38,9 @@ public:
     // angle, or a RectTransform's anchors, pivot, position or size. What is worked out from
     // placements alone (a layout pass) can be kept while it stays the same.
     static uint64_t placementVersion() { return s_placementVersion; }
+    // The same for the placements of this transform's children alone: what is worked out from
+    // them (a layout group's rows) is kept while it and the tree's shape stay the same.
+    uint64_t childPlacementVersion() const { return m_childPlacements; }
 
     Transform* parent() const;
     // worldPositionStays keeps the world position (and scale and angle) by adjusting the local
@@ -59,12 +62,13 @@ public:
 protected:
     // Called after the object moved in the hierarchy, before components hear of it.
     virtual void OnParentChanged() {}
-    // Assigns a placement field, counting a change.
+    // Assigns a placement field, counting a change (here and in the parent's children).
     template <class T>
-    static void Place(T& field, const T& value) {
+    void Place(T& field, const T& value) {
         if (field == value) return;
         field = value;
         ++s_placementVersion;
+        if (Transform* up = parent()) ++up->m_childPlacements;
     }
 
     Vector3 m_localPosition;
@@ -74,6 +78,7 @@ protected:
 private:
     friend class GameObject;
     static inline uint64_t s_placementVersion = 1;
+    uint64_t m_childPlacements = 0;
 };
 
 }  // namespace engine

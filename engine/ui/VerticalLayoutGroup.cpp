@@ -29,7 +29,8 @@ void VerticalLayoutGroup::OnDisable() {
 }
 
 // The rows are placed again only when something may have moved them: a row came, went or
-// changed its size, or the padding changed (a placement anywhere counts, to be safe).
+// changed its size, or the padding changed (any change to a row's placement counts, to be
+// safe; a placement elsewhere, a toast sliding in, does not).
 void VerticalLayoutGroup::SetLayout() {
     if (Current() != m_laidOut) {
         float y = -paddingTop;
@@ -63,7 +64,7 @@ float VerticalLayoutGroup::preferredHeight() const {
 
 VerticalLayoutGroup::Inputs VerticalLayoutGroup::Current() const {
     return {GameObject::hierarchyVersion(),
-            Transform::placementVersion(),
+            transform()->childPlacementVersion(),
             paddingTop,
             paddingSide,
             paddingBottom,

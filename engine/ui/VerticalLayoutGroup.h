@@ -41,10 +41,10 @@ protected:
     void OnDisable() override;
 
 private:
-    // What a pass depends on: the tree's shape, every placement, the padding and spacing.
+    // What a pass depends on: the tree's shape, the rows' placements, the padding and spacing.
     struct Inputs {
         uint64_t hierarchy = 0;
-        uint64_t placement = 0;
+        uint64_t rows = 0;
         float paddingTop = 0, paddingSide = 0, paddingBottom = 0, spacing = 0;
         bool operator==(const Inputs&) const = default;
     };
