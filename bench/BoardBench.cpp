@@ -13,7 +13,12 @@
 //                                   of each phase, last line "frame ...". With --animate every
 //                                   frame asks for the next, as a running animation does, so
 //                                   that the loop runs frames at its rate: whether it holds it.
+//   bench_board wake                the floor under every frame that the loop sleeps before:
+//                                   the main thread's CPU time of one bare sleep of a frame
+//                                   interval and the wake after it (min/median/max), last line
+//                                   "wake ..."
 #include <fcntl.h>
+#include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -206,11 +211,27 @@ int Frame(const std::string& folder, double seconds, bool headless, bool animate
     return 0;
 }
 
+// The kernel's share of a frame that follows a sleep: on a virtual machine a wake alone can
+// cost tens of microseconds of the thread's CPU time, which every frame's figure includes.
+int Wake() {
+    std::vector<double> waits;
+    for (int i = 0; i < 120; ++i) {
+        const double before = ThreadCpuSeconds();
+        poll(nullptr, 0, i % 3 == 0 ? 16 : 17);
+        waits.push_back(ThreadCpuSeconds() - before);
+    }
+    std::sort(waits.begin(), waits.end());
+    std::printf("wake: %.1f us CPU per bare sleep and wake (min %.1f, max %.1f)\n",
+                waits[waits.size() / 2] * 1e6, waits.front() * 1e6, waits.back() * 1e6);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 3 && args[0] == "follow") return Follow(args[1], std::stoi(args[2]));
+    if (args.size() == 1 && args[0] == "wake") return Wake();
     if (args.size() >= 3 && args[0] == "frame") {
         bool headless = false, animate = false;
         for (size_t i = 3; i < args.size(); ++i) {
