@@ -17,7 +17,6 @@
 #include "engine/device/PushMessaging.h"
 #include "engine/display/Display.h"
 #include "engine/store/KeyStore.h"
-#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Input.h"
@@ -31,13 +30,6 @@
 #include "scenes/Scenes.h"
 
 namespace {
-
-// The label a button shows: the text of its first child.
-std::string ButtonLabel(const engine::Button& button) {
-    const auto& children = button.gameObject()->children();
-    const auto* text = children.empty() ? nullptr : children.front()->GetComponent<engine::Text>();
-    return text ? text->text.str() : "";
-}
 
 // A text as a person reads it on one line: tags dropped, line breaks as spaces.
 std::string Plain(const std::string& text) {
@@ -58,13 +50,6 @@ bool PressWidgetLabelled(const std::string& label) {
         }
     }
     return false;
-}
-
-engine::Button* VisibleButton(const std::string& label) {
-    for (engine::Canvas* canvas : engine::Canvas::ActiveCanvases())
-        for (engine::Button* button : canvas->GetComponentsInChildren<engine::Button>())
-            if (ButtonLabel(*button) == label && button->IsInteractable()) return button;
-    return nullptr;
 }
 
 }  // namespace
@@ -198,8 +183,7 @@ bool AppRunner::PressBackAndConfirm() {
     }
     if (m_backStep == 1) {
         // The dialog slides in: the click lands once its button is where it is drawn.
-        if (engine::Button* confirm = VisibleButton("Confirm"))
-            if (engine::EventSystem::Click(confirm->gameObject())) m_backStep = 2;
+        if (PressWidgetLabelled("Confirm")) m_backStep = 2;
     }
     return now - m_backStarted > kPatience;
 }
