@@ -16,6 +16,16 @@ struct ImageGuard {
     ~ImageGuard() { png_image_free(&image); }
 };
 
+// Reads the header into `image`; false when it does not read or the image is empty or larger
+// than maxSize either way.
+bool BeginRead(png_image& image, std::span<const uint8_t> data, int maxSize) {
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) return false;
+    return image.width > 0 && image.height > 0 && image.width <= static_cast<png_uint_32>(maxSize) &&
+           image.height <= static_cast<png_uint_32>(maxSize);
+}
+
 }  // namespace
 
 bool IsPng(std::span<const uint8_t> data) {
@@ -24,25 +34,15 @@ bool IsPng(std::span<const uint8_t> data) {
 
 std::optional<std::pair<int, int>> PngSize(std::span<const uint8_t> data, int maxSize) {
     png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
     ImageGuard guard{image};
-    if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) return std::nullopt;
-    if (image.width == 0 || image.height == 0 || image.width > static_cast<png_uint_32>(maxSize) ||
-        image.height > static_cast<png_uint_32>(maxSize))
-        return std::nullopt;
+    if (!BeginRead(image, data, maxSize)) return std::nullopt;
     return std::pair{static_cast<int>(image.width), static_cast<int>(image.height)};
 }
 
 std::optional<DecodedImage> DecodePng(std::span<const uint8_t> data, int maxSize) {
     png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
     ImageGuard guard{image};
-    if (!png_image_begin_read_from_memory(&image, data.data(), data.size())) return std::nullopt;
-    if (image.width == 0 || image.height == 0 || image.width > static_cast<png_uint_32>(maxSize) ||
-        image.height > static_cast<png_uint_32>(maxSize))
-        return std::nullopt;
+    if (!BeginRead(image, data, maxSize)) return std::nullopt;
 
     DecodedImage out;
     out.width = static_cast<int>(image.width);
