@@ -2,6 +2,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace engine {
 
@@ -26,6 +27,22 @@ public:
             if (read(s_changed[v % kKept])) return true;
         return false;
     }
+
+    // What one reader read, as the values' addresses: whether any of them may have changed
+    // since it last found them as it had read them.
+    class Reading {
+    public:
+        // The values read, in any order, as they were when the Reading was made.
+        void Set(std::vector<const void*> values);
+        // True, and seen now, when none of the values read changed since they were last seen;
+        // false when one may have, to be compared (and then Seen, when they still read the same).
+        bool Unchanged() const;
+        void Seen() const { m_seen = version(); }
+
+    private:
+        std::vector<const void*> m_values;    // in order
+        mutable uint64_t m_seen = version();  // the last version the values were found as read
+    };
 
 private:
     static constexpr size_t kKept = 64;

@@ -123,15 +123,14 @@ struct TextView::Shown {
     std::vector<std::pair<const InputField*, std::string>> inputs;
     std::vector<std::pair<const CanvasGroup*, bool>> groups;
     // Labels, toggles and text fields are compared only after one of those read changed.
-    mutable uint64_t values = ShownValues::version();
-    std::vector<const void*> read;  // their addresses, as ShownValues names them, in order
+    ShownValues::Reading values;
 
     void Index() {
-        read.clear();
+        std::vector<const void*> read;
         for (const auto& entry : texts) read.push_back(&entry.first->text);
         for (const auto& entry : toggles) read.push_back(entry.first);
         for (const auto& entry : inputs) read.push_back(entry.first);
-        std::sort(read.begin(), read.end());
+        values.Set(std::move(read));
     }
 
     bool Same() const {
@@ -140,20 +139,14 @@ struct TextView::Shown {
             if (Caption(*dropdown) != caption) return false;
         for (const auto& [group, hidden] : groups)
             if ((group->alpha <= 0) != hidden) return false;
-        if (values == ShownValues::version() ||
-            !ShownValues::AnyChangedSince(values, [this](const void* value) {
-                return std::binary_search(read.begin(), read.end(), value);
-            })) {
-            values = ShownValues::version();
-            return true;
-        }
+        if (values.Unchanged()) return true;
         for (const auto& [text, read] : texts)
             if (text->text != read) return false;
         for (const auto& [toggle, on] : toggles)
             if (toggle->isOn() != on) return false;
         for (const auto& [field, read] : inputs)
             if (field->text() != read) return false;
-        values = ShownValues::version();
+        values.Seen();
         return true;
     }
 

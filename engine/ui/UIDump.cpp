@@ -64,17 +64,16 @@ struct UIDump::Shown {
     std::vector<std::tuple<const CanvasGroup*, float, bool, bool>> groups;
 
     // Labels, toggles and text fields are compared only after one of those read changed.
-    mutable uint64_t values = ShownValues::version();
-    std::vector<const void*> read;  // their addresses, as ShownValues names them, in order
+    ShownValues::Reading values;
 
     void Clear() { *this = Shown{}; }
 
     void Index() {
-        read.clear();
+        std::vector<const void*> read;
         for (const auto& entry : texts) read.push_back(&entry.first->text);
         for (const auto& entry : inputs) read.push_back(entry.first);
         for (const auto& entry : toggles) read.push_back(entry.first);
-        std::sort(read.begin(), read.end());
+        values.Set(std::move(read));
     }
 
     void AddGroups(const GameObject& object) {
@@ -92,20 +91,14 @@ struct UIDump::Shown {
         for (const auto& [group, alpha, on, alone] : groups)
             if (group->alpha != alpha || group->interactable != on || group->ignoreParentGroups != alone)
                 return false;
-        if (values == ShownValues::version() ||
-            !ShownValues::AnyChangedSince(values, [this](const void* value) {
-                return std::binary_search(read.begin(), read.end(), value);
-            })) {
-            values = ShownValues::version();
-            return true;
-        }
+        if (values.Unchanged()) return true;
         for (const auto& [text, shown] : texts)
             if (text->text != shown) return false;
         for (const auto& [input, shown] : inputs)
             if (input->text() != shown) return false;
         for (const auto& [toggle, on] : toggles)
             if (toggle->isOn() != on) return false;
-        values = ShownValues::version();
+        values.Seen();
         return true;
     }
 };
