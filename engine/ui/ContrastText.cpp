@@ -125,6 +125,7 @@ void ContrastText::SetBackground(Graphic* background) {
 void ContrastText::SetChoices(Color light, Color dark) {
     m_light = light;
     m_dark = dark;
+    m_measured = false;
     if (isActiveAndEnabled()) ContrastLabels::Get().all = true;
 }
 
@@ -163,9 +164,7 @@ void ContrastText::Apply() {
         m_shape = shape;
         m_layers = Backdrop();
     }
-    if (!m_measured || m_light != m_madeLight || m_dark != m_madeDark) {
-        m_madeLight = m_light;
-        m_madeDark = m_dark;
+    if (!m_measured) {
         m_lightLuminance = ColorUtility::RelativeLuminance(m_light);
         m_darkLuminance = ColorUtility::RelativeLuminance(m_dark);
         m_measured = true;

@@ -62,8 +62,7 @@ private:
     // colours to choose from; the last choice and what showed behind then; the label it went to.
     uint64_t m_shape = 0;
     Layers m_layers;
-    bool m_measured = false, m_chosen = false;
-    Color m_madeLight, m_madeDark;
+    bool m_measured = false, m_chosen = false;  // m_measured: the luminances are m_light's and m_dark's
     float m_lightLuminance = 0, m_darkLuminance = 0;
     Color m_behind, m_choice;
     Text* m_label = nullptr;
