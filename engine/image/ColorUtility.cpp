@@ -96,8 +96,11 @@ float ColorUtility::RelativeLuminance(Color color) {
 }
 
 float ColorUtility::ContrastRatio(Color a, Color b) {
-    const float la = RelativeLuminance(a), lb = RelativeLuminance(b);
-    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+    return ContrastRatio(RelativeLuminance(a), RelativeLuminance(b));
+}
+
+float ColorUtility::ContrastRatio(float luminanceA, float luminanceB) {
+    return (std::max(luminanceA, luminanceB) + 0.05f) / (std::min(luminanceA, luminanceB) + 0.05f);
 }
 
 Color ColorUtility::Over(Color top, Color bottom) {

@@ -32,6 +32,8 @@ public:
     static float RelativeLuminance(Color color);
     // WCAG 2's contrast ratio of two opaque colours, 1 to 21 (AA asks 4.5 of body text).
     static float ContrastRatio(Color a, Color b);
+    // The same, of two relative luminances.
+    static float ContrastRatio(float luminanceA, float luminanceB);
     // `top` laid over `bottom` by top's alpha; the result is opaque when bottom is.
     static Color Over(Color top, Color bottom);
 };

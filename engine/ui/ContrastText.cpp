@@ -1,6 +1,5 @@
 #include "engine/ui/ContrastText.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -172,14 +171,13 @@ void ContrastText::Apply() {
     }
     const Color behind = m_layers.Shown();
     if (!m_chosen || behind != m_behind) {
-        // WCAG's contrast ratio, as ColorUtility::ContrastRatio works it out.
         const float shown = ColorUtility::RelativeLuminance(behind);
-        auto ratio = [shown](float luminance) {
-            return (std::max(luminance, shown) + 0.05f) / (std::min(luminance, shown) + 0.05f);
-        };
         m_chosen = true;
         m_behind = behind;
-        m_choice = ratio(m_lightLuminance) >= ratio(m_darkLuminance) ? m_light : m_dark;
+        m_choice = ColorUtility::ContrastRatio(m_lightLuminance, shown) >=
+                           ColorUtility::ContrastRatio(m_darkLuminance, shown)
+                       ? m_light
+                       : m_dark;
     }
     m_label->SetColor(m_choice);
 }
