@@ -14,6 +14,8 @@ struct HeaderLine {
     // The length a "Content-Length:" line (any case) announces; nothing for another line or a
     // value that is no decimal number within 64 bits.
     static std::optional<std::uint64_t> ContentLength(std::string_view line);
+    // Whether two header names are the same, as names are, in any case.
+    static bool SameName(std::string_view a, std::string_view b);
 };
 
 }  // namespace engine

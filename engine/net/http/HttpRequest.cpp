@@ -10,7 +10,6 @@
 #include "engine/net/http/WWWForm.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <string_view>
 
@@ -32,11 +31,6 @@ double Now() {
 
 bool HasLineBreak(const std::string& text) {
     return text.find_first_of("\r\n") != std::string::npos;
-}
-
-bool SameHeaderName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](char x, char y) { return std::tolower(uint8_t(x)) == std::tolower(uint8_t(y)); });
 }
 
 std::string ConnectionErrorText(CURLcode code) {
@@ -244,7 +238,7 @@ void HttpRequest::SetRequestHeader(const std::string& name, const std::string& v
         Log::Warning("HttpRequest: refused a malformed header");
         return;
     }
-    auto same = [&](const auto& header) { return SameHeaderName(header.first, name); };
+    auto same = [&](const auto& header) { return HeaderLine::SameName(header.first, name); };
     if (auto it = std::find_if(m_headers.begin(), m_headers.end(), same); it != m_headers.end()) {
         it->second = value;
     } else {
@@ -321,7 +315,7 @@ void HttpRequest::Start() {
     bool cacheControl = false;
     for (const auto& [name, value] : m_headers) {
         add(name + ": " + value);
-        cacheControl = cacheControl || SameHeaderName(name, "Cache-Control");
+        cacheControl = cacheControl || HeaderLine::SameName(name, "Cache-Control");
     }
     // Every answer comes from the origin, never from a cache on the way.
     if (!cacheControl) add("Cache-Control: no-cache");
