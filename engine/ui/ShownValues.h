@@ -6,11 +6,12 @@
 
 namespace engine {
 
-// Counts changes to the values widgets show: a label's text, a toggle, a text field, a
-// drop-down list's choice. What reads them all (the screen dump, the text view) knows at a
-// glance that none changed since it last read them, instead of comparing each one. Each change
-// names the value (its address), and the last few are kept, so that a reader that read only
-// some values (a clock it leaves out ticks) can tell the changes since are none of them.
+// Counts changes to the values widgets show: a label's text, a toggle, a text field (a
+// drop-down list's choice is not counted; readers compare it each time). What reads them all
+// (the screen dump, the text view) knows at a glance that none changed since it last read them,
+// instead of comparing each one. Each change names the value (its address), and the last few
+// are kept, so that a reader that read only some values (a clock it leaves out ticks) can tell
+// the changes since are none of them.
 class ShownValues {
 public:
     static uint64_t version() { return s_version; }
