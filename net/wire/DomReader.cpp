@@ -323,10 +323,10 @@ bool ReadFromDocument(std::string_view json, size_t capacity, FunctionRef<bool(J
     return false;
 }
 
-std::string CompactJson(std::string_view json) {
+std::string CompactJson(std::string_view json, size_t capacity) {
     std::string compact, error;
     Parse(
-        json, 0,
+        json, capacity,
         [&](const dom::element& root) {
             JsonWriter w(compact);
             WriteElement(w, root);

@@ -13,7 +13,8 @@ namespace wire::detail {
 bool ReadFromDocument(std::string_view json, size_t capacity, FunctionRef<bool(JsonReader&)> read,
                       std::string& error);
 
-// The compact form of a valid JSON text, as Serialize would write the same value.
-std::string CompactJson(std::string_view json);
+// The compact form of a valid JSON text, as Serialize would write the same value; `capacity` as
+// for ReadFromDocument.
+std::string CompactJson(std::string_view json, size_t capacity);
 
 }  // namespace wire::detail

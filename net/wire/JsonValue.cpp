@@ -37,7 +37,7 @@ void* TakeJsonValueRecord(const JsonValue& value, const void* type) {
 
 void WriteJsonValue(JsonWriter& w, const JsonValue& value) {
     if (value.m_read)
-        w.Raw(CompactJson(value.m_read->value.json));
+        w.Raw(CompactJson(value.m_read->value.json, JsonValueCapacity(value)));
     else
         w.Raw(value.m_json.empty() ? std::string_view("null") : std::string_view(value.m_json));
 }
@@ -76,7 +76,7 @@ bool JsonValue::IsString() const {
 }
 
 std::string JsonValue::Json() const {
-    if (m_read) return detail::CompactJson(m_read->value.json);
+    if (m_read) return detail::CompactJson(m_read->value.json, detail::JsonValueCapacity(*this));
     return m_json.empty() ? "null" : m_json;
 }
 
