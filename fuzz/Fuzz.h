@@ -20,6 +20,15 @@ inline std::string_view Text(const uint8_t* data, size_t size) {
     return {reinterpret_cast<const char*>(data), size};
 }
 
+// The first line of `rest` (without its newline), taken off it: inputs that are a script of steps
+// are read a line a step.
+inline std::string_view NextLine(std::string_view& rest) {
+    const auto end = rest.find('\n');
+    const std::string_view line = rest.substr(0, end);
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    return line;
+}
+
 // A property of the code under test. Breaking it aborts, so that libFuzzer and the replay both
 // stop on the input and keep it.
 inline void Require(bool holds, const char* what) {

@@ -135,9 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string cursor, groups;
         std::string_view rest = fuzz::Text(data + 1, size - 1);
         while (!rest.empty()) {
-            const auto end = rest.find('\n');
-            const std::string_view line = rest.substr(0, end);
-            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+            const std::string_view line = fuzz::NextLine(rest);
 
             const ConnectionStates before = connection.State();
             if (line.starts_with("#call")) {

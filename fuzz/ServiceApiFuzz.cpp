@@ -185,9 +185,7 @@ void Parameters(std::string_view text) {
     for (std::string_view rest = newline == std::string_view::npos ? std::string_view()
                                                                    : text.substr(newline + 1);
          !rest.empty();) {
-        const auto end = rest.find('\n');
-        const std::string_view line = rest.substr(0, end);
-        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        const std::string_view line = fuzz::NextLine(rest);
         const auto equals = line.find('=');
         params[std::string(line.substr(0, equals))] = equals == std::string_view::npos
                                                           ? std::string()
@@ -288,9 +286,7 @@ void HubCalls(std::string_view text) {
     RecordingClients clients;
     hub.UseClients(clients);
     while (!text.empty()) {
-        const auto end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        const std::string_view line = fuzz::NextLine(text);
         if (line.empty()) continue;
         const auto choice = static_cast<uint8_t>(line[0]);
         const char* method = kMethods[(choice & 0x7F) % 6];

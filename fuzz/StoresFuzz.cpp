@@ -123,9 +123,7 @@ void Values(std::string_view text) {
     fuzz::Require(sealed && sealed->kind == SqliteStore::Kind::Blob, "a protected value is kept sealed");
 
     while (!text.empty()) {
-        const auto end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        const std::string_view line = fuzz::NextLine(text);
         if (line.empty()) continue;
         const auto choice = static_cast<uint8_t>(line[0]);
         const std::string_view value = line.substr(1);
