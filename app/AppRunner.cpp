@@ -87,7 +87,8 @@ int AppRunner::Run(const std::atomic<bool>& stopRequested) {
     if (windowed) loop.SetInput([this] { return m_display->PollEvents(); }, m_display->WakesTheLoop());
     int exitCode = 0;
     while (true) {
-        // Until the run's time is up; the quit-time sequence of --back goes frame by frame.
+        // Until the run's time is up; the quit-time sequence of --back and the presses still to
+        // come go frame by frame.
         double wait = engine::FrameLoop::kForever;
         if (m_options.quitAfter) wait = std::max(0.0, *m_options.quitAfter - loop.now());
         if (m_backStep > 0 || m_pressed < m_options.presses.size()) wait = 1 / kFrameRate;
