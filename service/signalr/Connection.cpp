@@ -22,6 +22,13 @@ std::string NewIncarnation() {
     return text;
 }
 
+// The buffer is kept in order of id: where the messages after `id` begin.
+template <class Buffer>
+auto FirstAfter(Buffer& buffer, std::uint64_t id) {
+    return std::upper_bound(buffer.begin(), buffer.end(), id,
+                            [](std::uint64_t value, const auto& message) { return value < message.id; });
+}
+
 }  // namespace
 
 Connection::Connection(std::string id, const boost::asio::any_io_executor& executor, std::size_t bufferLimit,
@@ -34,15 +41,11 @@ Connection::Connection(std::string id, const boost::asio::any_io_executor& execu
       m_disconnectTimer(executor) {}
 
 void Connection::Push(std::string payload) {
-    m_buffer.push_back({++m_lastId, std::move(payload)});
-    while (m_buffer.size() > m_bufferLimit) m_buffer.pop_front();
-    if (m_transport) m_transport->Wake();
+    Push(std::move(payload), m_lastId + 1);
 }
 
 void Connection::Push(std::string payload, std::uint64_t id) {
-    auto at =
-        std::upper_bound(m_buffer.begin(), m_buffer.end(), id,
-                         [](std::uint64_t value, const Message& message) { return value < message.id; });
+    auto at = FirstAfter(m_buffer, id);
     if (at != m_buffer.begin() && std::prev(at)->id == id) return;
     m_buffer.insert(at, Message{id, std::move(payload)});
     m_lastId = std::max(m_lastId, id);
@@ -50,12 +53,16 @@ void Connection::Push(std::string payload, std::uint64_t id) {
     if (m_transport) m_transport->Wake();
 }
 
+std::string Connection::CursorPrefix() const {
+    return m_onBackplane ? "b-" : "d-" + m_incarnation + "-";
+}
+
 std::string Connection::Cursor(std::uint64_t id) const {
-    return (m_onBackplane ? "b-" : "d-" + m_incarnation + "-") + std::to_string(id);
+    return CursorPrefix() + std::to_string(id);
 }
 
 std::uint64_t Connection::ParseCursor(std::string_view cursor) const {
-    std::string prefix = m_onBackplane ? "b-" : "d-" + m_incarnation + "-";
+    std::string prefix = CursorPrefix();
     if (cursor.substr(0, prefix.size()) != prefix) return 0;
     std::string_view digits = cursor.substr(prefix.size());
     std::uint64_t id = 0;
@@ -67,10 +74,7 @@ std::uint64_t Connection::ParseCursor(std::string_view cursor) const {
 
 std::vector<std::string_view> Connection::After(std::uint64_t id) const {
     std::vector<std::string_view> payloads;
-    auto first =
-        std::upper_bound(m_buffer.begin(), m_buffer.end(), id,
-                         [](std::uint64_t value, const Message& message) { return value < message.id; });
-    for (auto it = first; it != m_buffer.end(); ++it) payloads.push_back(it->payload);
+    for (auto it = FirstAfter(m_buffer, id); it != m_buffer.end(); ++it) payloads.push_back(it->payload);
     return payloads;
 }
 

@@ -77,6 +77,8 @@ private:
         std::uint64_t id;
         std::string payload;
     };
+    // "b-" on a backplane, else this incarnation's "d-…-".
+    std::string CursorPrefix() const;
 
     std::string m_id;
     std::string m_incarnation;
