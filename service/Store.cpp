@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "service/PostgresDatabase.h"
+
 namespace service {
 
 namespace {
@@ -110,6 +112,11 @@ $$;
 CREATE TRIGGER result_changed AFTER INSERT OR UPDATE ON results
     FOR EACH ROW EXECUTE FUNCTION result_changed();
 )";
+
+// The trigger takes the same writers' turn as PostgresDatabase::Begin; its key is written out in
+// the step's text, which never changes once released.
+static_assert(PostgresDatabase::kWriterLock == 285387355745 &&
+              kPostgresSchema1.find("pg_advisory_xact_lock(285387355745)") != std::string_view::npos);
 
 // The first user is 1001: the client's profile defaults to user "1" before it has one, and
 // that must never name somebody.
