@@ -281,11 +281,11 @@ void Service::Stop() {
 void Service::Drain() {
     Impl& s = *m_impl;
     if (!s.running) return;
-    auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                               std::chrono::duration<double>(s.settings.DrainSeconds));
-    const auto grace = std::min(kDrainGrace, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                 std::chrono::duration<double>(s.settings.DrainSeconds / 2)));
+    const std::chrono::duration<double> drainFor(s.settings.DrainSeconds);
+    auto deadline = std::chrono::steady_clock::now() +
+                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(drainFor);
+    const auto grace =
+        std::min(kDrainGrace, std::chrono::duration_cast<std::chrono::milliseconds>(drainFor / 2));
     std::promise<void> drained;
     auto done = drained.get_future();
     asio::co_spawn(
