@@ -25,11 +25,7 @@ protected:
         MarketBook(*store, clock, 0).Seed();
         watch = std::make_unique<ResultWatch>(Open(), clock, 0);
     }
-    std::unique_ptr<Store> Open() {
-        auto opened = Store::Open(database.where());
-        EXPECT_TRUE(opened) << opened.Error();
-        return opened ? std::move(*opened) : nullptr;
-    }
+    std::unique_ptr<Store> Open() { return database.OpenStore(); }
     static std::vector<std::string> Names(const std::vector<Market>& markets) {
         std::vector<std::string> names;
         for (const auto& market : markets) names.push_back(market.Name);

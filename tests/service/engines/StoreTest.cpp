@@ -25,11 +25,7 @@ protected:
         store = Open();
         ASSERT_TRUE(store);
     }
-    std::unique_ptr<Store> Open() {
-        auto opened = Store::Open(database.where());
-        EXPECT_TRUE(opened) << opened.Error();
-        return opened ? std::move(*opened) : nullptr;
-    }
+    std::unique_ptr<Store> Open() { return database.OpenStore(); }
 
     TestDatabase database;
     std::unique_ptr<Store> store;
