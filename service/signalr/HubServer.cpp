@@ -72,28 +72,15 @@ public:
         : m_server(server), m_hubName(std::move(hubName)), m_hubKey(ToLower(m_hubName)) {}
 
     void Client(const std::string& connectionId, std::string_view method, json::array args) override {
-        if (Publish(BackplaneMessage::To::Connection, connectionId, method, args)) return;
-        auto connection = m_server.Find(connectionId);
-        if (connection && connection->hubs().count(m_hubKey))
-            connection->Push(Payload(method, std::move(args)));
+        Send(BackplaneMessage::To::Connection, connectionId, method, std::move(args));
     }
 
     void Group(std::string_view group, std::string_view method, json::array args) override {
-        if (Publish(BackplaneMessage::To::Group, GroupName(group), method, args)) return;
-        auto members = m_server.m_groups.find(GroupName(group));
-        if (members == m_server.m_groups.end()) return;
-        std::string payload = Payload(method, std::move(args));
-        for (const auto& id : members->second) {
-            if (auto connection = m_server.Find(id)) connection->Push(payload);
-        }
+        Send(BackplaneMessage::To::Group, GroupName(group), method, std::move(args));
     }
 
     void All(std::string_view method, json::array args) override {
-        if (Publish(BackplaneMessage::To::All, {}, method, args)) return;
-        std::string payload = Payload(method, std::move(args));
-        for (auto& [id, connection] : m_server.m_connections) {
-            if (connection->hubs().count(m_hubKey)) connection->Push(payload);
-        }
+        Send(BackplaneMessage::To::All, {}, method, std::move(args));
     }
 
     void AddToGroup(const std::string& connectionId, std::string_view group) override {
@@ -107,12 +94,15 @@ public:
 private:
     std::string GroupName(std::string_view group) const { return m_hubName + "." + std::string(group); }
 
-    // On a backplane every push goes out through it, to whichever node holds the connections.
-    bool Publish(BackplaneMessage::To to, std::string target, std::string_view method, json::array& args) {
-        if (!m_server.m_backplane) return false;
-        m_server.m_backplane->Publish(
-            BackplaneMessage{0, to, std::move(target), m_hubKey, Payload(method, std::move(args))});
-        return true;
+    // On a backplane every push goes out through it, to whichever node holds the connections;
+    // alone, the server delivers it to its own at once.
+    void Send(BackplaneMessage::To to, std::string target, std::string_view method, json::array args) {
+        BackplaneMessage message{0, to, std::move(target), m_hubKey, Payload(method, std::move(args))};
+        if (m_server.m_backplane) {
+            m_server.m_backplane->Publish(std::move(message));
+        } else {
+            m_server.Deliver(message);
+        }
     }
 
     std::string Payload(std::string_view method, json::array args) const {
@@ -164,21 +154,29 @@ bool HubServer::IsFor(const Connection& connection, const BackplaneMessage& mess
 }
 
 void HubServer::Deliver(const BackplaneMessage& message) {
+    // The backplane's number, or alone, the connection's next.
+    auto push = [&](Connection& connection) {
+        if (m_backplane) {
+            connection.Push(message.payload, message.id);
+        } else {
+            connection.Push(message.payload);
+        }
+    };
     switch (message.to) {
         case BackplaneMessage::To::Connection:
             if (auto connection = Find(message.target); connection && IsFor(*connection, message))
-                connection->Push(message.payload, message.id);
+                push(*connection);
             break;
         case BackplaneMessage::To::Group:
             if (auto members = m_groups.find(message.target); members != m_groups.end()) {
                 for (const auto& id : members->second) {
-                    if (auto connection = Find(id)) connection->Push(message.payload, message.id);
+                    if (auto connection = Find(id)) push(*connection);
                 }
             }
             break;
         case BackplaneMessage::To::All:
             for (auto& [id, connection] : m_connections) {
-                if (IsFor(*connection, message)) connection->Push(message.payload, message.id);
+                if (IsFor(*connection, message)) push(*connection);
             }
             break;
     }

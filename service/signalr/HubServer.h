@@ -95,7 +95,8 @@ private:
     boost::asio::awaitable<void> Connect(Request& request, bool reconnect);
     boost::asio::awaitable<void> OnPoll(Request& request);
 
-    // What the backplane brought, to the connections here it is for.
+    // A hub's message to the connections here it is for: what the backplane brought, or, alone,
+    // what a hub here sent.
     void Deliver(const BackplaneMessage& message);
     static bool IsFor(const Connection& connection, const BackplaneMessage& message);
     // A connection this server did not hold, resumed from a cursor of another node: gets what the
