@@ -24,6 +24,7 @@ public:
         float width = 1080;
         float height = 1920;
         float dpi = 0;
+        bool operator==(const ScreenInfo&) const = default;
     };
 
     Canvas();

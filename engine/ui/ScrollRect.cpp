@@ -99,12 +99,6 @@ ScrollRect::Inputs ScrollRect::Current() const {
             canvas ? canvas->scaleFactor() : 0};
 }
 
-bool ScrollRect::Inputs::operator==(const Inputs& other) const {
-    return placements == other.placements && shape == other.shape && content == other.content &&
-           view == other.view && screen.width == other.screen.width && screen.height == other.screen.height &&
-           screen.dpi == other.screen.dpi && scale == other.scale;
-}
-
 float ScrollRect::verticalNormalizedPosition() const {
     const float range = Range();
     return range > 0 ? 1 - std::clamp(Offset() / range, 0.0f, 1.0f) : 1;

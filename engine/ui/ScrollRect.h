@@ -68,7 +68,7 @@ private:
         const RectTransform* view = nullptr;
         Canvas::ScreenInfo screen;
         float scale = 0;
-        bool operator==(const Inputs& other) const;
+        bool operator==(const Inputs&) const = default;
     };
     Inputs Current() const;
 
