@@ -350,15 +350,12 @@ std::vector<Line> LaidOut(const std::vector<Line>& lines, bool colour) {
             ++i;
             continue;
         }
-        size_t end = i;
-        std::vector<size_t> widths;
         // A table: the rows that follow one another with as many cells.
-        for (; end < lines.size() && lines[end].row && lines[end].cells.size() == lines[i].cells.size();
-             ++end) {
-            const auto& cells = lines[end].cells;
-            if (widths.size() < cells.size()) widths.resize(cells.size(), 0);
-            for (size_t c = 0; c < cells.size(); ++c) widths[c] = std::max(widths[c], Width(cells[c]));
-        }
+        const size_t columns = lines[i].cells.size();
+        size_t end = i;
+        std::vector<size_t> widths(columns, 0);
+        for (; end < lines.size() && lines[end].row && lines[end].cells.size() == columns; ++end)
+            for (size_t c = 0; c < columns; ++c) widths[c] = std::max(widths[c], Width(lines[end].cells[c]));
         for (; i < end; ++i) {
             Line line;
             const auto& cells = lines[i].cells;
