@@ -36,14 +36,9 @@ public:
             return true;
         });
     }
-    bool Bool(std::string_view name, bool& out) {
-        return Read(name, [&](const json::value& v) {
-            if (!v.is_bool()) return false;
-            out = v.get_bool();
-            return true;
-        });
-    }
-    bool OptionalBool(std::string_view name, std::optional<bool>& out) {
+    // Into a bool, or an optional one that stays empty when the member is missing.
+    template <class Out>
+    bool Bool(std::string_view name, Out& out) {
         return Read(name, [&](const json::value& v) {
             if (!v.is_bool()) return false;
             out = v.get_bool();
@@ -193,7 +188,7 @@ Result<DeviceProfile> DeviceProfile::FromJson(std::string_view text) {
     r.Text("temporaryCachePath", p.temporaryCachePath);
     r.Text("downloadsPath", p.downloadsPath);
     r.Bool("allowOpenURL", p.allowOpenURL);
-    r.OptionalBool("reduceMotion", p.reduceMotion);
+    r.Bool("reduceMotion", p.reduceMotion);
     r.Culture("culture", p.culture);
     if (!r.failedMember().empty())
         return Failure("device profile member \"" + r.failedMember() + "\" has a wrong value");
