@@ -4,6 +4,5 @@ namespace engine {
 
 class Display;
 class DisplayBackend;
-class RenderedDisplay;
 
 }  // namespace engine
