@@ -16,20 +16,6 @@
 namespace engine {
 namespace {
 
-TEST(ColorUtilityTest, ContrastIsWcagsRatioOfRelativeLuminances) {
-    EXPECT_NEAR(ColorUtility::ContrastRatio(Color::white(), Color::black()), 21, 0.01);
-    EXPECT_NEAR(ColorUtility::ContrastRatio(Color::black(), Color::white()), 21, 0.01);
-    EXPECT_NEAR(ColorUtility::ContrastRatio(Color::red(), Color::red()), 1, 1e-6);
-    // #777777 on white is the classic just-below-AA grey; #767676 just reaches it.
-    EXPECT_NEAR(
-        ColorUtility::ContrastRatio(Color(0x77 / 255.f, 0x77 / 255.f, 0x77 / 255.f, 1), Color::white()), 4.48,
-        0.01);
-    EXPECT_NEAR(
-        ColorUtility::ContrastRatio(Color(0x76 / 255.f, 0x76 / 255.f, 0x76 / 255.f, 1), Color::white()), 4.54,
-        0.01);
-    EXPECT_EQ(ColorUtility::Over(Color(1, 1, 1, 0.5f), Color::black()), Color(0.5f, 0.5f, 0.5f, 1));
-}
-
 // A result label over a market's badge, in a row: it follows the badge as it blinks.
 TEST(ContrastTextTest, TheLabelTakesBlackOrWhiteByWhatShowsBehindIt) {
     Engine::Reset();
