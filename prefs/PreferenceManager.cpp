@@ -162,10 +162,7 @@ bool PreferenceManager::GetAudioStatus() {
 
 void PreferenceManager::SetUserProfile(std::string_view data) {
     engine::SecurePrefs::SetString(PrefKey::USER_PROFILE, data);
-    // Only an older version's plain copy is deleted: a delete also folds the store's journal
-    // into its file, which every login would otherwise pay for nothing.
-    if (engine::PlayerPrefs::HasKey(PrefKey::USER_PROFILE))
-        engine::PlayerPrefs::DeleteKey(PrefKey::USER_PROFILE);
+    engine::PlayerPrefs::DeleteKey(PrefKey::USER_PROFILE);  // an older version's plain copy
 }
 
 std::optional<UserProfileModel> PreferenceManager::GetUserProfile() {

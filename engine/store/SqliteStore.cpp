@@ -148,7 +148,8 @@ bool SqliteStore::Delete(std::string_view key) {
         Fail("cannot delete from");
         return false;
     }
-    Purge();
+    // Nothing deleted leaves no old copy behind to purge.
+    if (sqlite3_changes(m_db) > 0) Purge();
     return true;
 }
 
